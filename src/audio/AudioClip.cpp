@@ -1,0 +1,98 @@
+#include "audio/AudioClip.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "audio/AiffDecoder.h"
+#include "audio/AudioErrors.h"
+#include "audio/FileBuffer.h"
+#include "audio/WaveDecoder.h"
+
+namespace varnetta {
+
+namespace {
+
+constexpr std::size_t kMinFileBytes = 12;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// The whole file, read with one read call.
+struct FileContents {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+};
+
+enum class ReadOutcome { Read, CannotOpen, TooLarge, ShortRead };
+
+ReadOutcome ReadWholeFile(const std::string& path, FileContents& contents) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return ReadOutcome::CannotOpen;
+  const FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) return ReadOutcome::CannotOpen;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return ReadOutcome::ShortRead;
+  const long size = std::ftell(file.get());
+  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return ReadOutcome::ShortRead;
+  if (size > kMaxFileBytes) return ReadOutcome::TooLarge;
+  contents.size = static_cast<std::size_t>(size);
+  contents.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(contents.size);
+  if (std::fread(contents.bytes.get(), 1, contents.size, file.get()) != contents.size) return ReadOutcome::ShortRead;
+  return ReadOutcome::Read;
+}
+
+bool RefuseFile(std::string_view message, const std::string& path) {
+  return Refuse(std::string(message) + "\n" + path);
+}
+
+}  // namespace
+
+bool AudioClip::Load(const std::string& path) {
+  Clear();  // the previous recording must not add to the memory this one needs
+  FileContents contents;
+  switch (ReadWholeFile(path, contents)) {
+    case ReadOutcome::CannotOpen: return RefuseFile("ERROR: File doesn't exist or otherwise can't load file", path);
+    case ReadOutcome::TooLarge: return RefuseFile(kTooLargeMessage, path);
+    case ReadOutcome::ShortRead: return RefuseFile("ERROR: Couldn't read entire file", path);
+    case ReadOutcome::Read: break;
+  }
+  if (contents.size < kMinFileBytes) return RefuseFile("ERROR: File is not a valid audio file", path);
+  return DecodeFile({contents.bytes.get(), contents.size});
+}
+
+bool AudioClip::DecodeFile(std::span<const std::uint8_t> buffer) {
+  if (static_cast<std::uint64_t>(buffer.size()) > static_cast<std::uint64_t>(kMaxFileBytes)) {
+    return Refuse(kTooLargeMessage);
+  }
+  if (HasIdentifier(buffer, 0, "RIFF")) return DecodeWave(buffer, *this);
+  if (HasIdentifier(buffer, 0, "FORM")) return DecodeAiff(buffer, *this);
+  return Refuse("Audio File Type: Error");
+}
+
+std::int32_t AudioClip::ChannelCount() const { return static_cast<std::int32_t>(channels.size()); }
+
+std::int32_t AudioClip::SampleCount() const {
+  return channels.empty() ? 0 : static_cast<std::int32_t>(channels.front().size());
+}
+
+void AudioClip::Clear() { channels.clear(); }
+
+void AudioClip::SetChannelCount(std::int32_t count) {
+  const auto target = static_cast<std::size_t>(std::max(count, 0));
+  if (target <= channels.size()) {
+    channels.resize(target);
+    return;
+  }
+  const std::size_t length = channels.empty() ? 0 : channels.front().size();
+  channels.resize(target, Signal(length, 0.0));
+}
+
+void AudioClip::SetBufferSize(std::int32_t channel_count, std::int32_t sample_count) {
+  channels.resize(static_cast<std::size_t>(std::max(channel_count, 0)));
+  for (Signal& channel : channels) channel.resize(static_cast<std::size_t>(std::max(sample_count, 0)), 0.0);
+}
+
+}  // namespace varnetta
