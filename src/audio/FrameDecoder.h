@@ -12,12 +12,12 @@ namespace varnetta {
 // Where a decoder's interleaved samples lie in the file buffer.
 struct FrameLayout {
   std::int64_t start = 0;         // position of the first sample
-  std::int64_t frame_count = 0;   // frames the header claims; none when 0 or negative
-  std::int64_t frame_stride = 0;  // bytes from one frame to the next
-  int channel_count = 0;
+  std::int64_t frameCount = 0;   // frames the header claims; none when 0 or negative
+  std::int64_t frameStride = 0;  // bytes from one frame to the next
+  int channelCount = 0;
 };
 
-// Replaces channels with channel_count channels and appends each frame's
+// Replaces channels with channelCount channels and appends each frame's
 // samples to them in file order. Each channel is reserved for the samples the
 // buffer actually holds, so a header claiming more costs no memory. Refuses
 // with the samples-past-end message at the first sample that lies outside the
