@@ -66,8 +66,8 @@ void PrintEncodeHelp() {
       "  --inverse           negate every sample\n"
       "  --gap SECONDS       silence between two tape files, default 1\n"
       "  --tune N            tuning impulses before each file, default 4096\n"
-      "  --jitter J          make each half-wave up to J samples longer or shorter (uniformly\n"
-      "                      distributed), at most an eighth of the period; default 0\n"
+      "  --jitter J          move each edge (zero crossing) up to J samples early or late\n"
+      "                      (uniformly distributed), at most an eighth of the period; default 0\n"
       "  --jitter-seed N     seed of that jitter, default 1\n"
       "  --name NAME         the tape name (one BIN only); otherwise the name in a long .bin,\n"
       "                      else the file name without its extension\n");

@@ -16,20 +16,18 @@ namespace {
 constexpr double kCrossingFloor = 0.05;
 
 // Upper bound of the samples the records take: every bit counted as a 1-bit,
-// every half-wave stretched by the full jitter.
+// the last edge moved late by the full jitter.
 double SampleBound(std::span<const TapeRecord> records, const TapeSignalOptions& options) {
   const double tune = options.tuneImpulses;
   const double sync = options.syncImpulses;
   double periods = 0.0;
-  double impulses = 0.0;
   for (const TapeRecord& record : records) {
     const double bits = 8.0 * static_cast<double>(kHeaderBytes + record.data.size() + kChecksumBytes) + 3.0;
     periods += tune + 2.0 * sync + 2.0 * kFirstMarkerHalfWave + 2.0 * kMarkerImpulse +
                bits * (kOneImpulse + kZeroImpulse) + kFinishImpulse + kZeroImpulse;
-    impulses += tune + 2.0 * sync + 1.0 + 2.0 + 2.0 * bits + 2.0;
   }
   const double gaps = records.empty() ? 0.0 : static_cast<double>(records.size() - 1);
-  return periods * options.period + 2.0 * impulses * options.jitter +
+  return periods * options.period + options.jitter +
          static_cast<double>(options.leadingSilence) + static_cast<double>(options.trailingSilence) +
          gaps * static_cast<double>(options.gapSilence) + 1.0;
 }
@@ -44,14 +42,18 @@ class Pen {
   std::int64_t SampleIndex() const { return static_cast<std::int64_t>(out_.size()); }
 
   void Silence(std::int64_t samples) {
-    time_ += static_cast<double>(samples);
+    nominal_ += static_cast<double>(samples);
+    time_ = nominal_;
     Fill([](double) { return 0.0; });
   }
 
+  // The half-wave ends at its edge's place on the time line, moved by the
+  // jitter; the jitter of one edge never carries over to the next.
   void HalfWave(double periods, bool high) {
     const double start = time_;
-    const double length = periods * options_.period + options_.jitter * Jitter();
-    time_ += length;
+    nominal_ += periods * options_.period;
+    time_ = nominal_ + options_.jitter * Jitter();
+    const double length = time_ - start;
     const double peak = (high ? highSign_ : -highSign_) * options_.amplitude;
     Fill([&](double t) {
       return peak * std::max(std::sin(std::numbers::pi * (t - start) / length), kCrossingFloor);
@@ -95,7 +97,8 @@ class Pen {
   Signal& out_;
   std::mt19937 random_;
   double highSign_;
-  double time_ = 0.0;
+  double nominal_ = 0.0;  // where the last edge belongs
+  double time_ = 0.0;     // where it was written
 };
 
 TapeFileLayout WriteTapeFile(const TapeRecord& record, const TapeSignalOptions& options, Pen& pen) {

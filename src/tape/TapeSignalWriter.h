@@ -29,7 +29,7 @@ struct TapeSignalOptions {
   std::int64_t leadingSilence = 0;   // samples of 0.0 before the first file
   std::int64_t trailingSilence = 0;  // after the last file
   std::int64_t gapSilence = 0;       // between two files
-  double jitter = 0.0;               // each half-wave longer or shorter by up to this many samples
+  double jitter = 0.0;               // each edge early or late by up to this many samples
   std::uint32_t jitterSeed = 1;      // the jitter is pseudo-random but repeatable
 };
 
