@@ -48,7 +48,9 @@ constexpr const char* kUsage =
     "                   signal RMS (or --reference-db L)\n"
     "  clip FRACTION    clipped at FRACTION of the peak, both sides\n"
     "  quant8 GAIN_DB   scaled by GAIN_DB (0 or below) and written as 8-bit PCM\n"
-    "  delay D          mono in, stereo out: the right channel D samples late\n";
+    "  delay D          mono in, stereo out: the right channel D samples late\n"
+    "\n"
+    "A result whose peak would pass full scale is scaled down to fit, as a capture's gain would be set.\n";
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -434,6 +436,18 @@ void StereoDelay(varnetta::AudioClip& clip, const Request& request) {
   clip.channels = {std::move(left), std::move(right)};
 }
 
+// A capture sets its gain so that the loudest part just fits: a degradation
+// that pushes the peak past full scale (hum, wander, loud noise) is scaled
+// down as a whole instead of being clipped, which would be another damage.
+void FitFullScale(varnetta::AudioClip& clip) {
+  constexpr double kHeadroom = 0.99;
+  double peak = 0.0;
+  for (const Signal& channel : clip.channels) {
+    for (const double x : channel) peak = std::max(peak, std::fabs(x));
+  }
+  if (peak > kHeadroom) Gain(clip, 20.0 * std::log10(kHeadroom / peak));
+}
+
 // Applies the degradation; false for an unknown kind or a strength out of range.
 bool Apply(varnetta::AudioClip& clip, const Request& request) {
   const std::string& kind = request.kind;
@@ -490,6 +504,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, kUsage, argv[0]);
     return 2;
   }
+  FitFullScale(clip);
   const auto format = request.kind == "quant8" ? varnetta::WavSampleFormat::Pcm8 : varnetta::WavSampleFormat::Pcm16;
   std::string error;
   if (!varnetta::WriteWavFile(request.output, clip.channels, clip.sampleRate, format, error)) {
