@@ -157,7 +157,9 @@ ProcessedRecording ProcessPieces(ProcessingContext& context) {
     context.workClip.Assign(ChannelViews(clip, channels, first, start));
     const bool mixed = channels != 2 || AddMix(context);
     const SweepPiece swept{piece, false, first, start};
-    const SweepResult result = mixed ? Sweep(context, swept, processed) : SweepResult{true};
+    SweepResult result;
+    result.stopped = true;  // a mix cut short by the stop
+    if (mixed) result = Sweep(context, swept, processed);
     if (result.stopped || (DeepRecoveryOn(context) && !RecoverAroundPiece(context, swept, tuneLength, result, processed))) {
       processed.continueQueue = false;
       return processed;
