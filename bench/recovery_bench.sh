@@ -16,14 +16,14 @@
 #   recording.
 # Needs sox, lame, /usr/bin/time (Debian packages sox, lame, time).
 #
-# Truth files are .bin files of 2 KiB (seeds 1 to 3) and 16 KiB (seeds 1
-# and 2) with random bytes per seed, encoded with `varnetta-cli encode` at
+# Truth files are .bin files of 2 KiB and of 16 KiB (seeds 1 to 5 of each)
+# with random bytes per seed, encoded with `varnetta-cli encode` at
 # T = 16 samples and 44.1 kHz mono unless a ladder says otherwise. Each ladder applies one
 # degradation (bench/degrade.cpp documents each) at rungs from mild to severe;
 # every recording is decoded once per mode, each run alone in a scratch
 # folder with its own XDG_CONFIG_HOME. A 16 KiB recording stops climbing a
 # ladder in a mode after a rung where no 16 KiB recording was read in that mode
-# (a failing deep recovery of one costs tens of seconds); 2 KiB ones climb
+# (that keeps the run within ten minutes); 2 KiB ones climb
 # every rung. A recording is recovered when every
 # truth file is among the written .bin files byte for byte (address, length
 # and data); any written .bin that is no truth file is a false accept
@@ -33,14 +33,15 @@
 #
 # Ladders:
 #   white, pink, brown   noise at an SNR in dB (signal RMS over the non-silent part)
-#   jitter               encoder's edge jitter, shown as its RMS in samples (J/sqrt 3)
+#   jitter               encoder's edge jitter (each zero crossing moved on its own),
+#                        shown as its RMS in samples (J/sqrt 3; 1.15 is the most it makes)
 #   wow                  peak speed deviation in %: 0.7 Hz wow (70%) + 7 Hz flutter (30%)
 #   fast, slow           constant speed factor
 #   wander               baseline wander, peak in multiples of the signal RMS
 #   highpass             AC coupling, first-order high-pass corner in Hz
-#   allpass              first-order all-pass sections at 2 kHz (between the tape's
-#                        one-bit impulse at 1.4 kHz and its tuning at 2.8 kHz)
-#   dropout              4 dropouts of 20 ms at random places in the signal, depth in dB,
+#   allpass              first-order all-pass sections at 3 kHz, where the sweep alone
+#                        reads 8 sections and loses the file at 16
+#   dropout              5 dropouts of 8 ms at random places in the signal, depth in dB,
 #                        then tape hiss 30 dB below the signal
 #   hum                  60 Hz and harmonics to the 7th (-12 dB each), level over the signal
 #   clip                 clipped at a fraction of the peak
@@ -100,7 +101,11 @@ export SWEEP_OPTS=${SWEEP_OPTS---no-deep-recovery}
 export DEEP_OPTS=${DEEP_OPTS---deep-recovery}
 jobs=${JOBS:-2}
 # Recordings of each rung as seed:size; the 16 KiB ones take eight times as long.
-if [ $quick = 1 ]; then pairs=(1:2048 1:16384); else pairs=(1:2048 1:16384 2:2048 2:16384 3:2048); fi
+if [ $quick = 1 ]; then
+  pairs=(1:2048 1:16384)
+else
+  pairs=(1:2048 1:16384 2:2048 2:16384 3:2048 3:16384 4:2048 4:16384 5:2048 5:16384)
+fi
 export CPU_CAP=${CPU_CAP:-30}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/recovery_bench.XXXXXX")
@@ -159,18 +164,18 @@ all_ladders=(white pink brown jitter wow fast slow wander highpass allpass dropo
 read -r -a ladders <<<"${LADDERS:-${all_ladders[*]}}"
 
 declare -A rungs title unit
-title[white]="white noise, SNR";            unit[white]=dB;    rungs[white]="30 20 15 12 9 6 3 0 -3"
-title[pink]="pink noise, SNR";              unit[pink]=dB;     rungs[pink]="30 20 15 12 9 6 3 0 -3"
+title[white]="white noise, SNR";            unit[white]=dB;    rungs[white]="30 20 12 9 6 3 0 -1.5 -3"
+title[pink]="pink noise, SNR";              unit[pink]=dB;     rungs[pink]="30 20 12 9 6 3 1 0 -3"
 title[brown]="brown noise, SNR";            unit[brown]=dB;    rungs[brown]="20 10 0 -6 -12 -20"
-title[jitter]="edge jitter, RMS";           unit[jitter]=smp;  rungs[jitter]="0.1 0.2 0.3 0.5 0.75 1.1"
-title[wow]="wow and flutter, peak";         unit[wow]=%;       rungs[wow]="1 3 8 20"
+title[jitter]="edge jitter, RMS";           unit[jitter]=smp;  rungs[jitter]="0.3 0.5 0.75 1 1.15"
+title[wow]="wow and flutter, peak";         unit[wow]=%;       rungs[wow]="3 8 20 25 30 40"
 title[fast]="speed factor";                 unit[fast]=x;      rungs[fast]="1.05 1.1 1.3 1.5"
 title[slow]="speed factor";                 unit[slow]=x;      rungs[slow]="0.95 0.9 0.7 0.6"
 title[wander]="baseline wander, peak/RMS";  unit[wander]=x;    rungs[wander]="0.5 1 2 4 8 16"
-title[highpass]="AC coupling, corner";      unit[highpass]=Hz; rungs[highpass]="50 500 2000 5000 8000"
-title[allpass]="all-pass sections at 2 kHz"; unit[allpass]=;   rungs[allpass]="1 2 4 8 16 32"
-title[dropout]="4 dropouts of 20 ms, depth"; unit[dropout]=dB; rungs[dropout]="3 6 10 15 20 30"
-title[hum]="60 Hz hum, level over signal";  unit[hum]=dB;      rungs[hum]="-20 -10 -6 0 6 10 20"
+title[highpass]="AC coupling, corner";      unit[highpass]=Hz; rungs[highpass]="50 500 1500 3000 5000 8000"
+title[allpass]="all-pass sections at 3 kHz"; unit[allpass]=;   rungs[allpass]="4 8 16 24 32"
+title[dropout]="5 dropouts of 8 ms, depth"; unit[dropout]=dB; rungs[dropout]="6 10 20 30 40"
+title[hum]="60 Hz hum, level over signal";  unit[hum]=dB;      rungs[hum]="-6 0 6 9.5 12 15 20"
 title[clip]="clipping, fraction of peak";   unit[clip]=;       rungs[clip]="0.5 0.1 0.02"
 title[quant8]="8-bit PCM after a gain";     unit[quant8]=dB;   rungs[quant8]="0 -24 -36 -40 -42 -44 -46"
 title[delay]="stereo, right channel late";  unit[delay]=smp;   rungs[delay]="1 8 64 1000"
@@ -204,9 +209,9 @@ make_ladder_case() {  # dir ladder value seed size
     fast | slow) "$DEGRADE" "$(base_wav "$name")" "$dir/rec.wav" speed "$v" ;;
     wander) "$DEGRADE" "$(base_wav "$name")" "$dir/rec.wav" wander "$v" --seed $s ;;
     highpass) "$DEGRADE" "$(base_wav "$name")" "$dir/rec.wav" highpass "$v" ;;
-    allpass) "$DEGRADE" "$(base_wav "$name")" "$dir/rec.wav" allpass "$v" --corner 2000 ;;
+    allpass) "$DEGRADE" "$(base_wav "$name")" "$dir/rec.wav" allpass "$v" --corner 3000 ;;
     dropout)
-      "$DEGRADE" "$(base_wav "$name")" "$dir/d.wav" dropout 4 --length 20 --depth "$v" --seed $s
+      "$DEGRADE" "$(base_wav "$name")" "$dir/d.wav" dropout 5 --length 8 --depth "$v" --seed $s
       "$DEGRADE" "$dir/d.wav" "$dir/rec.wav" white 30 --seed $s ;;
     hum) "$DEGRADE" "$(base_wav "$name")" "$dir/rec.wav" hum "$v" --seed $s ;;
     clip) "$DEGRADE" "$(base_wav "$name")" "$dir/rec.wav" clip "$v" ;;
@@ -399,9 +404,9 @@ run_case() {
 }
 
 # Climbs one ladder rung by rung. A 16 KiB recording stops climbing in a
-# mode after a rung at which no 16 KiB recording was read in that mode, since
-# a failed deep recovery of one costs tens of seconds; 2 KiB recordings
-# climb every rung, so false accepts are counted under every damage.
+# mode after a rung at which no 16 KiB recording was read in that mode, to
+# keep the run short; 2 KiB recordings climb every rung, so false accepts
+# are counted under every damage.
 run_ladder() {  # ladder
   local ladder=$1 k=0 v pair seed size id stopS=0 stopD=0 r
   for v in ${RUNGS[$ladder]}; do
