@@ -63,6 +63,22 @@ void AddHum(Signal& signal, double timesRms) {
   }
 }
 
+// First-order all-pass sections with their corner at `hz`: the phase
+// distortion of a worn head and a poor player.
+void AllPass(Signal& signal, int sections, double hz) {
+  const double k = std::tan(std::numbers::pi * hz / kRate);
+  const double c = (k - 1.0) / (k + 1.0);
+  for (int s = 0; s < sections; ++s) {
+    double x1 = 0.0, y1 = 0.0;
+    for (double& x : signal) {
+      const double y = c * x + x1 - c * y1;
+      x1 = x;
+      y1 = y;
+      x = y;
+    }
+  }
+}
+
 class DeepRecovery : public testing::ProcessingFixture {
  protected:
   // Decodes the channels as a recording on disk, with deep recovery on or
@@ -112,6 +128,18 @@ TEST_F(DeepRecovery, ReadsWhatTheSweepGivesUpOn) {
          AddHum(s, 3.0);
          return std::vector<Signal>{s};
        }},
+      {"edge jitter of 1 sample RMS",
+       [](const TapeRecord& r) {
+         TapeSignalOptions options = Options();
+         options.jitter = std::sqrt(3.0);  // uniform, so its RMS is 1
+         return std::vector<Signal>{Write(r, options).samples};
+       }},
+      {"16 all-pass sections at 3 kHz",
+       [](const TapeRecord& r) {
+         Signal s = Write(r, Options()).samples;
+         AllPass(s, 16, 3000.0);
+         return std::vector<Signal>{s};
+       }},
       {"inverse polarity at 2 dB",
        [](const TapeRecord& r) {
          TapeSignalOptions options = Options();
@@ -137,7 +165,7 @@ TEST_F(DeepRecovery, ReadsWhatTheSweepGivesUpOn) {
     EXPECT_TRUE(Decode(channels, false).empty()) << "the sweep alone reads it: the row shows nothing";
     RemoveOutputs();
     const std::vector<std::filesystem::path> bins = Decode(channels, true);
-    ASSERT_EQ(bins.size(), 1u);
+    ASSERT_EQ(bins.size(), 1u) << reporter.pane.substr(reporter.pane.find("Глубокое"));
     EXPECT_EQ(bins.front().filename(), "RESCUE.bin");
     TapeFile header;
     header.address = record.address;
@@ -168,7 +196,7 @@ Signal Chords(std::size_t samples) {
   for (std::size_t i = 0; i < samples; ++i) {
     const double t = static_cast<double>(i) / kRate;
     for (std::size_t n = 0; n < std::size(notes); ++n) {
-      const double envelope = 0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * (0.7 + 0.3 * n) * t);
+      const double envelope = 0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * (0.7 + 0.3 * static_cast<double>(n)) * t);
       s[i] += 0.2 * envelope * std::sin(2.0 * std::numbers::pi * notes[n] * t);
     }
   }

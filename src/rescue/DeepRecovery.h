@@ -36,7 +36,7 @@ struct RecoveredFile {
   TallyEntry entry;       // its name, address, length and checksum as read
   std::int32_t first = 0;  // its tuning, counted in the recording
   std::int32_t end = 0;    // the sample after its finish impulse
-  bool good = false;       // its checksum matched; otherwise saved as "_BadCRC"
+  bool good = false;       // read with confidence; otherwise saved marked as unsure or "_BadCRC"
 };
 
 struct DeepRecoveryResult {
@@ -46,13 +46,15 @@ struct DeepRecoveryResult {
 
 // Looks for tape files in the stretch with the slot decoder: at every steady
 // tone, on the mix of aligned channels and on each channel, in either
-// polarity. A reading is saved as good only when its structure is whole (the
-// markers, sync runs and the finish impulse where the header's length puts
-// it), its checksum matches and its bits were read with confidence; with
-// IgnoreCRC, the best whole reading of a file whose checksum fails is saved
-// with "_BadCRC", unless the sweep already saved a file under that checksum
-// (sweepSaved). Reports each attempt to the work log and each saved file to
-// the list log.
+// polarity; when no reading alone can be trusted, the readings of one file
+// are combined bit by bit. A reading is saved as good only when its
+// structure is whole (the markers, sync runs and the finish impulse where
+// the header's length puts it), its checksum matches and its bits were read
+// with confidence. With IgnoreCRC, the best whole reading of a file that is
+// not good is saved too, marked "_Unsure" when its checksum matched and
+// "_BadCRC" when it failed, unless the sweep already saved a file under that
+// checksum (sweepSaved). Reports each attempt to the work log and each saved
+// file to the list log.
 DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& inputs, const RecoveryStretch& stretch,
                                   const Tally& sweepSaved);
 

@@ -24,14 +24,17 @@ SampleWindow::SampleWindow(const StretchSource& source, std::vector<ChannelWeigh
       halfBox_(std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(kBoxPeriods * period / 2.0)))),
       base_(first) {}
 
+// Cubic (Catmull-Rom) between the samples: a period of a few samples, as an
+// 11 kHz capture or a lossy file at a low rate gives, would be bent by a
+// straight line.
 double SampleWindow::At(double t) {
-  if (!(t >= first_) || t >= end_ - 1) return 0.0;
+  if (!(t >= first_ + 1) || t >= end_ - 2) return 0.0;
   const auto index = static_cast<std::int32_t>(t);
-  while (index + 1 >= base_ + static_cast<std::int32_t>(conditioned_.size())) Extend();
-  if (index < base_) return 0.0;
-  const double fraction = t - index;
-  const auto at = static_cast<std::size_t>(index - base_);
-  return conditioned_[at] + (conditioned_[at + 1] - conditioned_[at]) * fraction;
+  while (index + 2 >= base_ + static_cast<std::int32_t>(conditioned_.size())) Extend();
+  if (index - 1 < base_) return 0.0;
+  const double u = t - index;
+  const double* p = &conditioned_[static_cast<std::size_t>(index - 1 - base_)];
+  return p[1] + 0.5 * u * (p[2] - p[0] + u * (2.0 * p[0] - 5.0 * p[1] + 4.0 * p[2] - p[3] + u * (3.0 * (p[1] - p[2]) + p[3] - p[0])));
 }
 
 void SampleWindow::Forget(double before) {

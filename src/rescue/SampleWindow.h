@@ -25,7 +25,7 @@ class SampleWindow {
   SampleWindow(const StretchSource& source, std::vector<ChannelWeight> weights, std::int32_t first,
                std::int32_t end, double period);
 
-  // The signal at time t (in samples, linearly interpolated); 0 outside the
+  // The signal at time t (in samples, interpolated); 0 outside the
   // stretch.
   double At(double t);
   // The reader will not go back before this time.

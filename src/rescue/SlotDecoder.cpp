@@ -67,17 +67,29 @@ struct Transition {
   State from;
   State to;
   Shape shape;
-  char symbol;  // 0 when none is complete
+  char symbol;       // 0 when none is complete
+  TapeSymbol part;   // of the symbol the transition reads
 };
+
+constexpr TapeSymbol k0 = TapeSymbol::Zero, k1 = TapeSymbol::One, kM = TapeSymbol::Marker, kF = TapeSymbol::Finish;
 
 // A run of tuning or sync periods may hold an odd number of them, so a
 // marker may also follow the first period of a 0-bit.
 constexpr Transition kTransitions[] = {
-    {kB, kR0, kS, 0},   {kB, kL, kL1, 0},   {kB, kM2, kK1, 0},  {kB, kE2, kF1, 0},  {kR0, kB, kS, '0'},
-    {kR0, kM2, kK1, 0}, {kR1, kB, kS, '1'}, {kL, kR1, kL2, 0},  {kM2, kM3, kK2, 0}, {kM3, kM4, kK3, 0},
-    {kM4, kB, kK4, 'M'}, {kE2, kE3, kF2, 0}, {kE3, kE4, kF3, 0}, {kE4, kE5, kF4, 0}, {kE5, kE6, kF5, 0},
-    {kE6, kE7, kF6, 0}, {kE7, kE8, kF7, 0}, {kE8, kB, kF8, 'F'},
+    {kB, kR0, kS, 0, k0},    {kB, kL, kL1, 0, k1},    {kB, kM2, kK1, 0, kM},   {kB, kE2, kF1, 0, kF},
+    {kR0, kB, kS, '0', k0},  {kR0, kM2, kK1, 0, kM},  {kR1, kB, kS, '1', k1},  {kL, kR1, kL2, 0, k1},
+    {kM2, kM3, kK2, 0, kM},  {kM3, kM4, kK3, 0, kM},  {kM4, kB, kK4, 'M', kM}, {kE2, kE3, kF2, 0, kF},
+    {kE3, kE4, kF3, 0, kF},  {kE4, kE5, kF4, 0, kF},  {kE5, kE6, kF5, 0, kF},  {kE6, kE7, kF6, 0, kF},
+    {kE7, kE8, kF7, 0, kF},  {kE8, kB, kF8, 'F', kF},
 };
+
+bool Allowed(const Transition& transition, const SymbolSet& expected) {
+  switch (transition.part) {
+    case TapeSymbol::Marker: return expected.markers;
+    case TapeSymbol::Finish: return expected.finish;
+    default: return true;
+  }
+}
 constexpr int kTransitionCount = static_cast<int>(std::size(kTransitions));
 
 // Slots between the newest slot and the one decided.
@@ -97,12 +109,28 @@ constexpr double kLockFloor = 0.5;
 constexpr double kLockSmoothing = 1.0 / 64.0;
 constexpr int kLockGrace = 128;
 
+// The noise starts as a signal 10 dB above it, until slots tell better.
+constexpr double kStartNoiseShare = 0.1;
+
 constexpr double kNone = -std::numeric_limits<double>::infinity();
 
+using Metrics = std::array<double, kStates>;
+
 struct SlotRecord {
+  std::array<double, kShapes> branch{};     // the likelihood of each shape
   std::array<std::int8_t, kStates> back{};  // transition into each state
-  float margin = 0.0f;                      // of the best way into a bit boundary
+  // The best way into the bit boundary against the next best: the
+  // log-likelihood ratio of the two, and the last slot they share.
+  float margin = 0.0f;
+  std::int64_t sharedUpTo = 0;
   std::int32_t end = 0;
+};
+
+// A decided slot: the state after it, and how sure the search is of the
+// way through it.
+struct Decision {
+  State state;
+  float confidence;
 };
 
 class Decoder {
@@ -114,7 +142,9 @@ class Decoder {
         time_(clock.time),
         period_(clock.period),
         startPeriod_(clock.period),
-        amplitude_(clock.amplitude) {
+        amplitude_(clock.amplitude),
+        noise_(kStartNoiseShare * clock.amplitude * clock.amplitude),
+        expected_(sink.Expected()) {
     metric_.fill(kNone);
     metric_[kB] = 0.0;
     metric_[kR0] = 0.0;
@@ -139,55 +169,94 @@ class Decoder {
       x[j] = sign_ * window_.At(time_ + (static_cast<double>(j) + 0.5) * period_ / kPoints);
       power += x[j] * x[j];
     }
-    std::array<double, kShapes> branch{};
+    SlotRecord& record = Record(slot);
     std::array<double, kShapes> match{};
     for (std::size_t k = 0; k < kShapes; ++k) {
       double sum = 0.0;
       for (std::size_t j = 0; j < kPoints; ++j) sum += x[j] * shapes.value[k][j];
       match[k] = sum;
-      branch[k] = amplitude_ * sum - 0.5 * amplitude_ * amplitude_ * shapes.energy[k];
+      record.branch[k] = amplitude_ * sum - 0.5 * amplitude_ * amplitude_ * shapes.energy[k];
     }
+    const State best = Advance(slot, metric_);
+    Steer(shapes, kTransitions[static_cast<std::size_t>(record.back[best])].shape, x, match, power);
+    record.end = static_cast<std::int32_t>(std::lround(time_));
+    ++slots_;
+    if (slot < kDecisionDelay) return true;
+    const std::int64_t decided = slot - kDecisionDelay;
+    return EmitAndFollow(decided, Trace(slot, best, decided), slot);
+  }
 
-    SlotRecord& record = ring_[static_cast<std::size_t>(slot % kRing)];
-    std::array<double, kStates> next;
+  SlotRecord& Record(std::int64_t slot) { return ring_[static_cast<std::size_t>(slot % kRing)]; }
+  const SlotRecord& Record(std::int64_t slot) const { return ring_[static_cast<std::size_t>(slot % kRing)]; }
+
+  // One step of the search over the slot's shapes: the best way into each
+  // state, and for the bit boundary the margin of its best way over the next
+  // best. Returns the best state.
+  State Advance(std::int64_t slot, Metrics& metric) {
+    SlotRecord& record = Record(slot);
+    Metrics next;
     next.fill(kNone);
     double runnerUp = kNone;
+    int runnerUpWay = -1;
     for (int t = 0; t < kTransitionCount; ++t) {
       const Transition& tr = kTransitions[static_cast<std::size_t>(t)];
-      if (metric_[tr.from] == kNone) continue;
-      const double m = metric_[tr.from] + branch[tr.shape];
+      if (metric[tr.from] == kNone || !Allowed(tr, expected_)) continue;
+      const double m = metric[tr.from] + record.branch[tr.shape];
       if (m > next[tr.to]) {
-        if (tr.to == kB) runnerUp = next[kB];
+        if (tr.to == kB && next[kB] != kNone) {
+          runnerUp = next[kB];
+          runnerUpWay = record.back[kB];
+        }
         next[tr.to] = m;
         record.back[tr.to] = static_cast<std::int8_t>(t);
       } else if (tr.to == kB && m > runnerUp) {
         runnerUp = m;
+        runnerUpWay = t;
       }
     }
     const State best = static_cast<State>(std::max_element(next.begin(), next.end()) - next.begin());
     const double top = next[best];
     for (double& m : next) m = m == kNone ? kNone : m - top;
-    metric_ = next;
-    const double slotEnergy = amplitude_ * amplitude_ * shapes.energy[kS];
-    record.margin = runnerUp == kNone || slotEnergy <= 0.0
-                        ? 1e9f
-                        : static_cast<float>((next[kB] - (runnerUp - top)) / slotEnergy);
+    if (runnerUpWay < 0) {
+      record.margin = std::numeric_limits<float>::infinity();
+      record.sharedUpTo = slot;
+    } else {
+      record.margin = static_cast<float>((next[kB] - (runnerUp - top)) * LikelihoodScale());
+      record.sharedUpTo = SharedUpTo(slot - 1, kTransitions[static_cast<std::size_t>(record.back[kB])].from,
+                                     kTransitions[static_cast<std::size_t>(runnerUpWay)].from);
+    }
+    metric = next;
+    return best;
+  }
 
-    Steer(shapes, kTransitions[static_cast<std::size_t>(record.back[best])].shape, x, match, power);
-    record.end = static_cast<std::int32_t>(std::lround(time_));
-    ++slots_;
-    if (slot < kDecisionDelay) return true;
-    return EmitDecided(slot, best);
+  // The last slot, at or before `slot`, after which two ways ending in the
+  // states a and b there are in the same state (as far back as is kept).
+  std::int64_t SharedUpTo(std::int64_t slot, State a, State b) const {
+    const std::int64_t oldest = std::max<std::int64_t>(0, slot - kDecisionDelay + 1);
+    for (; a != b && slot >= oldest; --slot) {
+      const SlotRecord& record = Record(slot);
+      a = kTransitions[static_cast<std::size_t>(record.back[a])].from;
+      b = kTransitions[static_cast<std::size_t>(record.back[b])].from;
+    }
+    return slot;
+  }
+
+  // A metric is a log-likelihood times the noise variance of one point;
+  // points closer than a sample are not independent draws of the noise.
+  double LikelihoodScale() const {
+    return std::min(1.0, period_ / static_cast<double>(kPoints)) / std::max(noise_, 1e-300);
   }
 
   // Moves the clock on by one slot, corrected by the timing, the amplitude
-  // and the match of the slot's best shape.
+  // and the match of the slot's best shape; follows the noise left over.
   void Steer(const Shapes& shapes, Shape shape, const std::array<double, kPoints>& x,
              const std::array<double, kShapes>& match, double power) {
     const double energy = shapes.energy[shape];
     const double level = match[shape] / energy;
     const double fit = power > 0.0 ? match[shape] / std::sqrt(power * energy) : 0.0;
     lock_ += kLockSmoothing * (fit - lock_);
+    const double residual = power - 2.0 * amplitude_ * match[shape] + amplitude_ * amplitude_ * energy;
+    noise_ += kAmplitudeGain * (std::max(0.0, residual) / kPoints - noise_);
     double shift = 0.0;
     if (level > kSteeringFloor * amplitude_ && shapes.slopeEnergy[shape] > 0.0) {
       double along = 0.0;
@@ -200,34 +269,50 @@ class Decoder {
                          startPeriod_ * (1 + kPeriodRange));
   }
 
-  State Trace(std::int64_t from, State state, std::int64_t to) const {
-    for (std::int64_t i = from; i > to; --i) {
-      state = kTransitions[static_cast<std::size_t>(ring_[static_cast<std::size_t>(i % kRing)].back[state])].from;
+  // Follows the way into `state` at slot `from` back to slot `to`. The
+  // confidence of the way through `to` is the least margin of the bit
+  // boundaries on the way whose next best way parted from it at or before
+  // `to` (a soft-output Viterbi search).
+  Decision Trace(std::int64_t from, State state, std::int64_t to) const {
+    float confidence = std::numeric_limits<float>::infinity();
+    for (std::int64_t i = from;; --i) {
+      const SlotRecord& record = Record(i);
+      if (state == kB && record.sharedUpTo < to) confidence = std::min(confidence, record.margin);
+      if (i == to) return {state, confidence};
+      state = kTransitions[static_cast<std::size_t>(record.back[state])].from;
     }
-    return state;
   }
 
-  bool Emit(std::int64_t slot, State state) {
-    const SlotRecord& record = ring_[static_cast<std::size_t>(slot % kRing)];
-    const Transition& tr = kTransitions[record.back[state]];
+  // Gives the sink the symbol that slot `decided` completes, if any; when
+  // the sink's expectation changes, searches the slots after it again,
+  // through `newest`, under the new one.
+  bool EmitAndFollow(std::int64_t decided, Decision decision, std::int64_t newest) {
+    const SlotRecord& record = Record(decided);
+    const Transition& tr = kTransitions[static_cast<std::size_t>(record.back[decision.state])];
     if (tr.symbol == 0) return true;
-    return sink_.Take({static_cast<TapeSymbol>(tr.symbol), record.end, tr.to == kB ? record.margin : 0.0f});
+    if (!sink_.Take({static_cast<TapeSymbol>(tr.symbol), record.end, decision.confidence})) return false;
+    if (!(sink_.Expected() == expected_)) {
+      expected_ = sink_.Expected();
+      Search(decided, decision.state, newest);
+    }
+    return true;
   }
 
-  bool EmitDecided(std::int64_t slot, State best) {
-    const std::int64_t decided = slot - kDecisionDelay;
-    return Emit(decided, Trace(slot, best, decided));
+  void Search(std::int64_t from, State state, std::int64_t newest) {
+    metric_.fill(kNone);
+    metric_[state] = 0.0;
+    for (std::int64_t i = from + 1; i <= newest; ++i) Advance(i, metric_);
   }
+
+  State BestState() const { return static_cast<State>(std::max_element(metric_.begin(), metric_.end()) - metric_.begin()); }
 
   // The slots not yet decided, along the best path into the newest one.
   DecodeOutcome End(DecodeEnd reason, bool flush) {
     const DecodeOutcome outcome{reason, static_cast<std::int32_t>(std::lround(time_))};
     if (!flush || slots_ == 0) return outcome;
     const std::int64_t last = slots_ - 1;
-    const State best = static_cast<State>(std::max_element(metric_.begin(), metric_.end()) - metric_.begin());
-    const std::int64_t first = std::max<std::int64_t>(0, last - kDecisionDelay + 1);
-    for (std::int64_t i = first; i <= last; ++i) {
-      if (!Emit(i, Trace(last, best, i))) return {DecodeEnd::Sink, outcome.position};
+    for (std::int64_t i = std::max<std::int64_t>(0, last - kDecisionDelay + 1); i <= last; ++i) {
+      if (!EmitAndFollow(i, Trace(last, BestState(), i), last)) return {DecodeEnd::Sink, outcome.position};
     }
     return outcome;
   }
@@ -241,9 +326,11 @@ class Decoder {
   double period_;
   double startPeriod_;
   double amplitude_;
+  double noise_;  // variance of a point about the best shape
+  SymbolSet expected_;
   double lock_ = 1.0;
   std::int64_t slots_ = 0;
-  std::array<double, kStates> metric_{};
+  Metrics metric_{};
   std::array<SlotRecord, kRing> ring_{};
 };
 

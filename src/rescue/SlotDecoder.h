@@ -16,7 +16,9 @@ enum class TapeSymbol : char { Zero = '0', One = '1', Marker = 'M', Finish = 'F'
 struct DecodedSymbol {
   TapeSymbol symbol = TapeSymbol::Zero;
   std::int32_t end = 0;     // the sample after it
-  float confidence = 0.0f;  // its margin over the next best reading, in slot energies
+  // The log-likelihood ratio of its reading over the next best, from the
+  // noise measured around it; infinite when there was no other way.
+  float confidence = 0.0f;
 };
 
 // Where and how the decoder starts: at the first sample of an impulse of a
@@ -27,10 +29,20 @@ struct SlotClock {
   double amplitude = 0.0;
 };
 
+// The symbols that may come next besides bits: inside a header or a file's
+// data the decoder reads the most likely bits, whatever else the signal
+// resembles, up to what may end them.
+struct SymbolSet {
+  bool markers = true;
+  bool finish = true;
+  bool operator==(const SymbolSet&) const = default;
+};
+
 // Receives the symbols in order; returns false to end the decoding.
 class SymbolSink {
  public:
   virtual bool Take(const DecodedSymbol& symbol) = 0;
+  virtual SymbolSet Expected() const = 0;
 
  protected:
   ~SymbolSink() = default;
@@ -48,11 +60,12 @@ struct DecodeOutcome {
 // of slot shapes under the tape's grammar (a 0-bit is a period and a
 // reference period, a 1-bit a double period and a reference, a marker four
 // periods, the finish eight), found by a Viterbi search that is decided a
-// fixed number of slots behind the newest. The clock follows the signal's
-// timing (wow, flutter, drift) and its amplitude (dropouts) from each slot's
-// best reading. inverse reads the signal upside down. Ends when the sink
-// says so, when the signal no longer looks like tape signal, or at the end
-// of the window.
+// fixed number of slots behind the newest; the search is held to the
+// symbols the sink expects from the last symbol it was given on. The
+// clock follows the signal's timing (wow, flutter, drift) and its amplitude
+// (dropouts) from each slot's best reading. inverse reads the signal upside
+// down. Ends when the sink says so, when the signal no longer looks like
+// tape signal, or at the end of the window.
 DecodeOutcome DecodeSlots(SampleWindow& window, SlotClock clock, bool inverse, SymbolSink& sink,
                           const StopRequest& stop);
 

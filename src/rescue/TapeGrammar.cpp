@@ -1,7 +1,6 @@
 #include "rescue/TapeGrammar.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "tape/TapeFormat.h"
 
@@ -13,14 +12,11 @@ namespace {
 // taken for one; a sync run needs this many.
 constexpr std::int32_t kMinTuneBits = 32;
 constexpr std::int32_t kMinSyncBits = 3;
-constexpr std::int32_t kHeaderBits = 8 * static_cast<std::int32_t>(kHeaderBytes);
-constexpr std::int32_t kChecksumBits = 8 * static_cast<std::int32_t>(kChecksumBytes);
-
-std::uint8_t ByteAt(const std::vector<std::uint8_t>& bits, std::size_t index) {
-  std::uint8_t byte = 0;
-  for (std::size_t b = 0; b < 8; ++b) byte = static_cast<std::uint8_t>(byte | (bits[8 * index + b] << b));
-  return byte;
-}
+// The decoder decides some 25 bits behind the signal it reads: this many
+// bits before the end of a header, the sync run's marker that follows it may
+// be read too, so the last bits of the header are weighed against what truly
+// follows them rather than against bits that are not there.
+constexpr std::size_t kHeaderEndInSight = 40;
 
 }  // namespace
 
@@ -57,7 +53,6 @@ bool TapeGrammar::Take(const DecodedSymbol& symbol) {
         current_.record.dataStart = symbol.end;
       }
       zeros_ = 0;
-      bits_.clear();
       break;
     case GrammarStage::Sync2:
     case GrammarStage::Sync3:
@@ -90,42 +85,36 @@ bool TapeGrammar::Take(const DecodedSymbol& symbol) {
   return true;
 }
 
-bool TapeGrammar::TakeBit(const DecodedSymbol& symbol) {
-  bits_.push_back(symbol.symbol == TapeSymbol::One ? 1 : 0);
-  confidenceSum_ += symbol.confidence;
-  minConfidence_ = std::min(minConfidence_, symbol.confidence);
-  if (stage_ == GrammarStage::Header) {
-    if (static_cast<std::int32_t>(bits_.size()) == kHeaderBits) FinishHeader();
-    return current_.record.length != 0;
-  }
-  if (static_cast<std::int32_t>(bits_.size()) == dataBits_) {
-    const std::size_t length = current_.record.length;
-    current_.data.resize(length);
-    for (std::size_t i = 0; i < length; ++i) current_.data[i] = ByteAt(bits_, i);
-    current_.record.checksum =
-        static_cast<std::uint16_t>(ByteAt(bits_, length) | (ByteAt(bits_, length + 1) << 8));
-    stage_ = GrammarStage::Finish;
-  }
-  return true;
+// Inside a header or the data only bits are read: a marker in either, or
+// a finish in the data before its last bit, is what noise makes of them. The
+// sync run and marker after a header may be read as its end comes in sight;
+// the finish once the last bit of the checksum is read.
+SymbolSet TapeGrammar::Expected() const {
+  if (stage_ == GrammarStage::Data) return {.markers = false, .finish = false};
+  if (stage_ != GrammarStage::Header) return {};
+  return {.markers = current_.bits.size() + kHeaderEndInSight >= kHeaderBits, .finish = false};
 }
 
-void TapeGrammar::FinishHeader() {
-  TapeFile& record = current_.record;
-  record.address = static_cast<std::uint16_t>(ByteAt(bits_, 0) | (ByteAt(bits_, 1) << 8));
-  record.length = static_cast<std::uint16_t>(ByteAt(bits_, 2) | (ByteAt(bits_, 3) << 8));
-  for (std::size_t i = 0; i < kNameBytes; ++i) record.name[i] = ByteAt(bits_, 4 + i);
-  dataBits_ = 8 * static_cast<std::int32_t>(record.length) + kChecksumBits;
-  bits_.clear();
-  stage_ = GrammarStage::Sync3;
-  current_.record.sync3Start = lastEnd_;
+bool TapeGrammar::Searching() const { return stage_ == GrammarStage::Tuning && zeros_ < kMinTuneBits; }
+
+bool TapeGrammar::TakeBit(const DecodedSymbol& symbol) {
+  current_.bits.push_back(symbol.symbol == TapeSymbol::One ? 1 : 0);
+  current_.confidences.push_back(symbol.confidence);
+  if (current_.bits.size() < kHeaderBits) return true;
+  if (current_.bits.size() == kHeaderBits) {
+    ReadHeaderBits(current_.bits, current_.record);
+    bitsToRead_ = kHeaderBits + 8 * std::size_t{current_.record.length} + kChecksumBits;
+    current_.record.sync3Start = symbol.end;
+    stage_ = GrammarStage::Sync3;
+    return current_.record.length != 0;
+  }
+  if (current_.bits.size() == bitsToRead_) stage_ = GrammarStage::Finish;
+  return true;
 }
 
 void TapeGrammar::Complete(const DecodedSymbol& symbol) {
   current_.end = symbol.end;
-  const auto bits = static_cast<double>(kHeaderBits + dataBits_);
-  current_.minConfidence = minConfidence_;
-  current_.meanConfidence = static_cast<float>(confidenceSum_ / bits);
-  current_.checksumMatches = TapeChecksum(current_.data) == current_.record.checksum;
+  ReadAllBits(current_);
   readings_.push_back(std::move(current_));
   current_ = {};
   stage_ = GrammarStage::Tuning;
@@ -150,9 +139,8 @@ void TapeGrammar::Restart(const DecodedSymbol& symbol) {
   } else {
     zeros_ = 0;
   }
-  bits_.clear();
-  confidenceSum_ = 0;
-  minConfidence_ = std::numeric_limits<float>::max();
+  current_.bits.clear();
+  current_.confidences.clear();
 }
 
 }  // namespace varnetta

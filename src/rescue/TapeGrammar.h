@@ -4,22 +4,13 @@
 #include <vector>
 
 #include "rescue/SlotDecoder.h"
+#include "rescue/TapeReading.h"
 #include "tape/TapeFile.h"
 
 namespace varnetta {
 
 // How far a reading of the symbols got through a tape file's elements.
 enum class GrammarStage { Tuning, FirstMarker, Sync2, SecondMarker, Header, Sync3, ThirdMarker, Data, Finish, Done };
-
-// One tape file read from the symbols, through to its finish impulse.
-struct SymbolReading {
-  TapeFile record;  // header, checksum and the positions of its elements
-  std::vector<std::uint8_t> data;
-  std::int32_t end = 0;      // the sample after the finish impulse
-  float minConfidence = 0;   // of the bits of the header, the data and the checksum
-  float meanConfidence = 0;
-  bool checksumMatches = false;
-};
 
 // A start that came to nothing, and where.
 struct GrammarFailure {
@@ -36,8 +27,12 @@ struct GrammarFailure {
 class TapeGrammar final : public SymbolSink {
  public:
   bool Take(const DecodedSymbol& symbol) override;
+  SymbolSet Expected() const override;
 
   const std::vector<SymbolReading>& Readings() const { return readings_; }
+  // Neither inside a tape file nor inside a run of 0-bits long enough to be
+  // its tuning.
+  bool Searching() const;
   // The failed start that got furthest, if any got past its tuning.
   const GrammarFailure* Furthest() const { return furthest_.stage == GrammarStage::Tuning ? nullptr : &furthest_; }
 
@@ -45,17 +40,13 @@ class TapeGrammar final : public SymbolSink {
   void Fail(const DecodedSymbol& symbol);
   void Restart(const DecodedSymbol& symbol);
   bool TakeBit(const DecodedSymbol& symbol);
-  void FinishHeader();
   void Complete(const DecodedSymbol& symbol);
 
   GrammarStage stage_ = GrammarStage::Tuning;
   std::int32_t zeros_ = 0;        // of the current run
   std::int32_t runStart_ = 0;     // where the current run of 0-bits began
   std::int32_t lastEnd_ = -1;     // the end of the symbol before, -1 before the first
-  std::vector<std::uint8_t> bits_;  // of the header, or of the data and checksum
-  std::int32_t dataBits_ = 0;
-  double confidenceSum_ = 0;
-  float minConfidence_ = 0;
+  std::size_t bitsToRead_ = 0;  // of the header, or of the data and checksum
   SymbolReading current_;
   std::vector<SymbolReading> readings_;
   GrammarFailure furthest_;

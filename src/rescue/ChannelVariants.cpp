@@ -1,0 +1,51 @@
+#include "rescue/ChannelVariants.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnetta {
+
+namespace {
+
+// The samples over which the lag between the channels is measured.
+constexpr std::int32_t kAlignSpan = 2048;
+constexpr std::int32_t kMaxChannelLag = 24;
+
+std::vector<double> ReadSpan(const StretchSource& source, std::int32_t channel, std::int32_t first,
+                             std::int32_t count) {
+  std::vector<double> samples(static_cast<std::size_t>(std::max(0, count)));
+  if (count > 0) source.Read(channel, first, samples);
+  return samples;
+}
+
+// The lag of the right channel behind the left (in whole samples) and the
+// sign that brings it into phase, from their correlation over the span.
+ChannelWeight AlignedRight(const StretchSource& source, std::int32_t first, std::int32_t end) {
+  const std::int32_t count = std::min(kAlignSpan, end - first - 2 * kMaxChannelLag);
+  ChannelWeight right{1, 1.0, 0};
+  if (count <= 0) return right;
+  const std::vector<double> left = ReadSpan(source, 0, first + kMaxChannelLag, count);
+  const std::vector<double> other = ReadSpan(source, 1, first, count + 2 * kMaxChannelLag);
+  double best = 0.0;
+  for (std::int32_t lag = -kMaxChannelLag; lag <= kMaxChannelLag; ++lag) {
+    double sum = 0.0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      sum += left[static_cast<std::size_t>(i)] * other[static_cast<std::size_t>(i + kMaxChannelLag + lag)];
+    }
+    if (std::abs(sum) > std::abs(best)) {
+      best = sum;
+      right = {1, sum < 0.0 ? -1.0 : 1.0, lag};
+    }
+  }
+  return right;
+}
+
+}  // namespace
+
+std::vector<Variant> ChannelVariants(const StretchSource& source, std::int32_t first, std::int32_t end) {
+  if (source.ChannelCount() < 2) return {{"Левый", {{0, 1.0, 0}}}};
+  const ChannelWeight right = AlignedRight(source, first, end);
+  return {{"Микс", {{0, 1.0, 0}, right}}, {"Левый", {{0, 1.0, 0}}}, {"Правый", {{1, 1.0, 0}}}};
+}
+
+}  // namespace varnetta

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rescue/SampleWindow.h"
+#include "rescue/StretchSource.h"
+
+namespace varnetta {
+
+// One signal deep recovery reads: a weighted sum of channels, by its name in
+// the work log.
+struct Variant {
+  const char* label;
+  std::vector<ChannelWeight> weights;
+};
+
+// The signals to read from `first` on: the one channel of a mono recording;
+// for stereo the mix of the two channels brought into step and into phase
+// (their lag and sign measured there), then each channel alone.
+std::vector<Variant> ChannelVariants(const StretchSource& source, std::int32_t first, std::int32_t end);
+
+}  // namespace varnetta

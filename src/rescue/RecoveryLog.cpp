@@ -1,0 +1,52 @@
+#include "rescue/RecoveryLog.h"
+
+#include "common/TextFormat.h"
+#include "tape/TapeFile.h"
+
+namespace varnetta {
+
+namespace {
+
+const char* StageText(GrammarStage stage) {
+  switch (stage) {
+    case GrammarStage::FirstMarker: return "после первого маркера нет единичного бита";
+    case GrammarStage::Sync2: return "нет синхропоследовательности перед заголовком";
+    case GrammarStage::SecondMarker: return "после второго маркера нет единичного бита";
+    case GrammarStage::Header: return "ошибка в заголовке";
+    case GrammarStage::Sync3: return "нет синхропоследовательности перед данными";
+    case GrammarStage::ThirdMarker: return "после третьего маркера нет единичного бита";
+    case GrammarStage::Data: return "ошибка в данных";
+    case GrammarStage::Finish: return "нет завершающего импульса там, где его ставит длина";
+    default: return "маркер не найден";
+  }
+}
+
+}  // namespace
+
+std::string AttemptText(const Attempt& a) {
+  std::string text = "  " + a.label + ": ";
+  if (a.reading) {
+    const SymbolReading& r = *a.reading;
+    text += FormatText("файл \"%s\", адрес %o, длина %o, ", TapeNameToText(r.record.name).c_str(),
+                       unsigned{r.record.address}, unsigned{r.record.length});
+    text += r.checksumMatches ? "КС совпала" : "ошибка КС";
+    text += FormatText(", ошибочных битов ожидается %.2g, вероятность незамеченной ошибки %.1g, "
+                       "уверенность бита %.1f (наименьшая %.1f), конец на %d.",
+                       r.expectedErrors, r.unseenError, r.meanConfidence, r.minConfidence, r.end);
+  } else if (a.failure) {
+    text += FormatText("остановка на %d: %s.", a.failure->position, StageText(a.failure->stage));
+  } else {
+    text += FormatText("маркер не найден, сигнал потерян на %d.", a.outcome.position);
+  }
+  return text + "\r\n";
+}
+
+const char* VerdictText(ReadingVerdict verdict) {
+  switch (verdict) {
+    case ReadingVerdict::Good: return "Успешное восстановление.\r\n";
+    case ReadingVerdict::Unsure: return "КС совпала, но биты прочитаны неуверенно.\r\n";
+    default: return "Ошибка КС.\r\n";
+  }
+}
+
+}  // namespace varnetta
