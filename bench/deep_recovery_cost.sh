@@ -4,15 +4,17 @@
 # machine warming up or busy elsewhere weighs on both alike), on
 #   side A and side B (make_recordings.sh), which the sweep reads: deep
 #     recovery should add next to nothing;
-#   10 minutes of stereo white noise, and 10 minutes of tape signal 15 dB
-#     below its noise, which nobody can read: deep recovery searches all of it.
+#   10 minutes of stereo white noise, 10 minutes of tape signal 15 dB
+#     below its noise, and 10 minutes of tape signal 4 dB below its noise
+#     (its tones are found, its files cannot be read), which nobody can
+#     read: deep recovery searches all of it.
 # Prints the medians of user and of user+system time for both modes.
 # Usage: bench/deep_recovery_cost.sh [BUILD_DIR] [RUNS]   (default: build, 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-5}
-cmake --build "$build" --target varnetta-cli make_bins add_noise >/dev/null
+cmake --build "$build" --target varnetta-cli make_bins add_noise degrade >/dev/null
 recordings=$build/bench/recordings
 bench/make_recordings.sh "$build" "$recordings"
 cli=$(realpath "$build/src/cli/varnetta-cli")
@@ -25,6 +27,15 @@ if [ ! -f "$recordings/hopeless.wav" ]; then
   "$build/bench/make_bins" "$scratch" 16384
   "$cli" encode "$scratch"/file*.bin -o "$scratch/quiet.wav" --stereo --offset 3 --amplitude 0.1
   "$build/bench/add_noise" "$scratch/quiet.wav" "$recordings/hopeless.wav" --seed 5 --amplitude 0.7 --duration 600
+  rm -rf "$scratch"
+fi
+
+if [ ! -f "$recordings/unreadable.wav" ]; then
+  scratch=$(mktemp -d)
+  "$build/bench/make_bins" "$scratch" 16384 16384 16384 16384
+  "$cli" encode "$scratch"/file*.bin -o "$scratch/clean.wav" --stereo --offset 3 --gap 20
+  sox "$scratch/clean.wav" "$scratch/long.wav" pad 0 "$(( 600 - $(soxi -D "$scratch/clean.wav" | cut -d. -f1) ))"
+  "$build/bench/degrade" "$scratch/long.wav" "$recordings/unreadable.wav" white -4 --seed 9
   rm -rf "$scratch"
 fi
 
@@ -70,3 +81,4 @@ cost_case "A, 10 minutes, read by the sweep" "$recordings/side-a.wav"
 cost_case "B, 45 minutes, multi-file, read by the sweep" "$recordings/side-b.wav" --multi-file
 cost_case "10 minutes of white noise" "$recordings/white-noise.wav"
 cost_case "10 minutes of tape signal 15 dB under noise" "$recordings/hopeless.wav"
+cost_case "10 minutes of tape signal 4 dB under noise" "$recordings/unreadable.wav"
