@@ -10,7 +10,9 @@
 # every option on (every variant, the long layout, saving in spite of
 # checksum and recognition errors), as does the worn recording, on which
 # those errors occur.
-# Both builds run on the same path, so the logs may name it.
+# Both builds run on the same path, so the logs may name it. Both run with
+# -v, which writes the work log to standard output; BASE_OPTS and NEW_OPTS
+# replace that option for a build that predates it (BASE_OPTS= for one).
 # Usage: bench/compare_outputs.sh BASE_CLI NEW_CLI [BUILD_DIR]
 #   BUILD_DIR (default: build) provides the tools that make the recordings.
 set -euo pipefail
@@ -25,6 +27,9 @@ bench/make_recordings.sh "$build" "$recordings"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
+
+read -r -a base_opts <<<"${BASE_OPTS--v}"
+read -r -a new_opts <<<"${NEW_OPTS--v}"
 
 # Decodes one recording with one binary in $work/run and moves what it
 # wrote to $work/out-NAME.
@@ -45,8 +50,8 @@ failed=0
 compare_case() {  # label, recording, options...
   local label=$1 recording=$2
   shift 2
-  decode base "$base" "$recording" "$@"
-  decode new "$new" "$recording" "$@"
+  decode base "$base" "$recording" ${base_opts[@]+"${base_opts[@]}"} "$@"
+  decode new "$new" "$recording" ${new_opts[@]+"${new_opts[@]}"} "$@"
   local files
   files=$(cd "$work/out-base" && ls -A)
   if [ "$files" != "$(cd "$work/out-new" && ls -A)" ]; then

@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  nlohmann-json3-dev
+  libtinyxml2-dev
   sox
   clang libclang-rt-14-dev
   qt6-base-dev

@@ -110,7 +110,7 @@ TEST_F(CommandLine, WhatIsUnderALogsNameIsNeitherWaitedOnNorFollowedNorReplaced)
 TEST_F(CommandLine, ControlCharactersOfARecordingsNameNeverSplitALogLine) {
   const TapeRecord record = SampleTapeRecord("ONE", 200, 1);
   const std::string recording = AddRecording("tapes", {record}, "x\nINJECTED=1 #\n.wav");
-  const RunResult run = Run({recording});
+  const RunResult run = Run({"-v", recording});
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string listLog = ListLogOf(recording);
   EXPECT_EQ(Occurrences(listLog, "\r\n"), 1u) << listLog;
@@ -123,7 +123,7 @@ TEST_F(CommandLine, AReaderThatGoesAwayLosesNoWork) {
   // As varnetta-cli ... | head -1 would: the output is read up to its first
   // line and then no more.
   const std::string recording = AddRecording("tapes", twoFiles);
-  const std::unique_ptr<ChildProcess> child = Start({"--multi-file", recording});
+  const std::unique_ptr<ChildProcess> child = Start({"-v", "--multi-file", recording});
   ASSERT_TRUE(child->Started());
   ASSERT_TRUE(child->WaitForOutput("\n", kRunLimit));
   child->CloseOutput();
@@ -161,7 +161,7 @@ TEST_F(CommandLine, ARecordingThatGivesNothingSaysWhyOnStandardError) {
        ""},
       {"cut in its data",
        {cut},
-       cut + ": the furthest analysis, Фронты:Левый, stopped at sample ",
+       cut + ": the furthest analysis, Фронты:Левый, stopped at 00:",
        ": the data could not be read (--ignore-errors saves what was read) (\"Не удалось.\")"},
   };
   const std::string head = "varnetta-cli: nothing recovered from ";
@@ -178,7 +178,7 @@ TEST_F(CommandLine, ARecordingThatGivesNothingSaysWhyOnStandardError) {
   // A recording that gave its file says nothing of the kind.
   const RunResult good = Run({whole});
   ASSERT_EQ(good.status, 0) << good.errors;
-  EXPECT_EQ(good.errors, "");
+  EXPECT_EQ(good.errors.find("nothing recovered"), std::string::npos) << good.errors;
 }
 
 TEST_F(CommandLine, ARecordingsLogIsNeverTheRecordingNorAnotherLog) {

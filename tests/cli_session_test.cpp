@@ -73,7 +73,7 @@ TEST_F(CommandLine, ASaveThatFailsEndsTheRunWithOneAfterTheDecoding) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(dir / "tapes");
     const std::string recording = AddRecording("tapes", twoFiles);
-    const RunResult run = RunIn(c.environment, {"--multi-file", "--save-settings", recording});
+    const RunResult run = RunIn(c.environment, {"-q", "--multi-file", "--save-settings", recording});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, c.message);
     for (const TapeRecord& record : twoFiles) {
@@ -141,7 +141,7 @@ using testing::WriteFileBytes;
       if (entry.path().extension() != ".wav") std::filesystem::remove(entry.path());
     }
 
-    const std::unique_ptr<ChildProcess> child = Start({"--multi-file", recording});
+    const std::unique_ptr<ChildProcess> child = Start({"-v", "--multi-file", recording});
     ASSERT_TRUE(child->Started());
     ASSERT_TRUE(child->WaitForOutput("Имя: \"LONG", kRunLimit)) << child->output;
     child->Signal(row.signalNumber);

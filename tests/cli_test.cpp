@@ -68,7 +68,10 @@ class Cli : public ::testing::Test {
   CliResult Run(const std::vector<std::string>& args) const {
     std::string command = "cd " + Quoted(Tapes().string()) + " && XDG_CONFIG_HOME=" + Quoted((dir / "config").string()) +
                           " " + Quoted(VARNETTA_CLI);
-    for (const std::string& arg : args) command += " " + Quoted(arg);
+    for (const std::string& arg : args) {
+      command += ' ';
+      command += Quoted(arg);
+    }
     command += " </dev/null >" + Quoted((dir / "stdout").string()) + " 2>" + Quoted((dir / "stderr").string());
     const int wait = std::system(command.c_str());
     CliResult result;
@@ -125,7 +128,7 @@ TEST_P(CliRoundTrip, DecodesTheEncodedFilesByteForByte) {
   if (kind == "stereo") options.push_back("--stereo");
   Encode(bins, "tape.wav", options);
 
-  const CliResult result = kind == "multi" ? Run({"--multi-file", "tape.wav"}) : Run({"tape.wav"});
+  const CliResult result = kind == "multi" ? Run({"-v", "--multi-file", "tape.wav"}) : Run({"-v", "tape.wav"});
   EXPECT_EQ(result.status, 0) << result.err;
   for (const std::string& bin : bins) EXPECT_EQ(BinOut(bin), BinIn(bin)) << bin;
   EXPECT_EQ(result.out.find("Конец кассеты.") != std::string::npos, kind == "multi");
@@ -188,7 +191,7 @@ TEST_F(Cli, AlignsAStereoRecordingWhoseChannelsAreOffset) {
     fs::remove_all(Tapes());
     fs::create_directories(Tapes());
     Encode({bin}, "tape.wav", {"--offset", std::to_string(row.offset)});
-    const CliResult result = Run({"tape.wav"});
+    const CliResult result = Run({"-v", "tape.wav"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find(std::string("Микширование\n") + row.line), std::string::npos) << result.out;
     EXPECT_EQ(BinOut(bin), BinIn(bin));
@@ -220,7 +223,7 @@ TEST_F(Cli, MultiFileHeadsEverySegmentWithItsBounds) {
   AudioClip clip;
   ASSERT_TRUE(clip.Load(Tape("tape.wav")));
 
-  const CliResult result = Run({"--multi-file", "tape.wav"});
+  const CliResult result = Run({"-v", "--multi-file", "tape.wav"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.out.ends_with("Конец кассеты.\n"));
   const std::string log = ListLog();
@@ -263,7 +266,7 @@ TEST_F(Cli, MultiFileWithoutATuningSequenceWritesOneLineAndFails) {
   ASSERT_TRUE(WriteWavFile(Tapes() / "quiet.wav", std::vector<Signal>{Signal(30000, 0.0)}, 44100,
                            WavSampleFormat::Pcm16, error))
       << error;
-  const CliResult result = Run({"--multi-file", "quiet.wav"});
+  const CliResult result = Run({"-v", "--multi-file", "quiet.wav"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(ListLog(), Stored(Tape("quiet.wav") + ":\tНастроечная последовательность не найдена.\n"));
   EXPECT_EQ(result.out, "");

@@ -57,7 +57,7 @@ TEST_F(Driver, CutsAMultiFileTapeAtEveryTuningSequence) {
 
   const ProcessedRecording processed = ProcessChannels({tape});
   EXPECT_TRUE(processed.continueQueue);
-  EXPECT_EQ(processed.filesWritten, 3);
+  EXPECT_EQ(FilesWritten(processed.account), 3);
   EXPECT_EQ(ListLog(), Stored(RecordingText() + "\n" + SegmentHead(1, starts[0], starts[1]) + "ONE.bin\t\t1000\t36\n" +
                               SegmentHead(2, starts[1], starts[2]) + "TWO.bin\t\t2000\t50\n" +
                               SegmentHead(3, starts[2], end) + "THREE.bin\t\t3000\t62\n" + "Конец кассеты.\n"));

@@ -59,8 +59,14 @@ class ProcessingContext final : public SweepReport {
 
   StopRequest stopRequested;
 
+  // Whether the analyses keep what they measured where they stopped, and
+  // the recording's outline is kept, for pictures of the signal.
+  bool keepTraces = false;
+  // Where the outputs of the next recording go: beside it when empty.
+  std::filesystem::path outputDir;
+
   // What the sweep of the channels in workClip works with.
-  SweepInputs ForSweep() { return {settings, workClip, recording, ampParser, *this, stopRequested}; }
+  SweepInputs ForSweep() { return {settings, workClip, recording, ampParser, *this, stopRequested, keepTraces}; }
 
   void SetStage(std::string_view text) override;
   void ResetProgress(std::int32_t count) override;

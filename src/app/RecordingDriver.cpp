@@ -1,9 +1,12 @@
 #include "app/RecordingDriver.h"
 
+#include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/ProcessingContext.h"
+#include "common/TextFormat.h"
 #include "common/TwoThreads.h"
 #include "recognition/LogFiles.h"
 #include "recognition/LogLines.h"
@@ -43,31 +46,55 @@ bool AddMix(ProcessingContext& context) {
   return true;
 }
 
-// Sweeps the channels of the work clip and counts what it wrote.
+// Sweeps the channels of the work clip and notes what each pass did.
 SweepResult Sweep(ProcessingContext& context, const SweepPiece& piece, ProcessedRecording& processed) {
   SweepResult result = RunSweep(context.ForSweep(), piece);
-  processed.filesWritten += static_cast<std::int32_t>(result.tallies.saved.size());
-  if (result.furthest) {
-    result.furthest->position += piece.firstSample;
-    if (!processed.furthest || GotFurther(*result.furthest, *processed.furthest)) processed.furthest = result.furthest;
-  }
+  PieceAccount& account = processed.account.pieces.emplace_back();
+  account.number = piece.fileNumber;
+  account.first = piece.firstSample;
+  account.end = piece.endSample;
+  account.attempts = std::move(result.attempts);
+  account.saved = std::move(result.saved);
+  ShiftPositions(account, piece.firstSample);
   return result;
 }
 
 // Reads the stretch again with deep recovery, from the channels of the
-// source, and counts what it wrote; false when a stop was requested.
+// source, and notes what it did in the piece's account; false when a stop
+// was requested.
 bool Recover(ProcessingContext& context, const RecoveryStretch& stretch, const Tally& sweepSaved,
-             ProcessedRecording& processed) {
+             PieceAccount& piece) {
   if (stretch.end <= stretch.first) return true;
   const ChannelsInMemory source(context.sourceClip.channels);
-  const DeepRecoveryResult result = RecoverStretch(
-      DeepRecoveryInputs{context.settings, source, context.recording, context, context.stopRequested}, stretch,
-      sweepSaved);
-  processed.filesWritten += static_cast<std::int32_t>(result.saved.size());
+  DeepRecoveryResult result = RecoverStretch(DeepRecoveryInputs{context.settings, source, context.recording, context,
+                                                                context.stopRequested, context.keepTraces},
+                                             stretch, sweepSaved);
+  std::move(result.attempts.begin(), result.attempts.end(), std::back_inserter(piece.attempts));
+  std::move(result.saved.begin(), result.saved.end(), std::back_inserter(piece.saved));
   return !result.stopped && !context.stopRequested.IsRequested();
 }
 
 bool DeepRecoveryOn(const ProcessingContext& context) { return context.settings.DeepRecovery != 0; }
+
+// Where a further tuning sequence starts after `from` in the swept channels,
+// if one does: the side holds more than the file read. A parser of its own
+// searches, as the context's runs on from one recording to the next.
+std::optional<std::int32_t> FurtherTuning(const ProcessingContext& context, std::int32_t from) {
+  const WorkClip& work = context.workClip;
+  // The sweep may have made its conditioned channels in the raw ones'
+  // storage: any channel it left serves, as each holds the tape's impulses.
+  int channel = 0;
+  while (channel < WorkClip::kChannelCount - 1 &&
+         static_cast<std::int32_t>(work.Channel(channel).size()) != work.SampleCount()) {
+    ++channel;
+  }
+  CWaveParserAmp parser{TolerancesOf(context.settings)};
+  std::int32_t start = 0;
+  std::int32_t length = 0;
+  const ChannelLevels levels{work.Level(channel), 0.0};
+  if (!FindTapeStart(parser, work.Channel(channel), {}, 1, levels, from, start, length)) return std::nullopt;
+  return start;
+}
 
 ProcessedRecording ProcessWholeRecording(ProcessingContext& context) {
   AudioClip& clip = context.sourceClip;
@@ -83,12 +110,18 @@ ProcessedRecording ProcessWholeRecording(ProcessingContext& context) {
   }
   const SweepResult result = Sweep(context, SweepPiece{1, true, 0, context.workClip.SampleCount()}, processed);
   processed.continueQueue = !result.stopped;
-  if (result.stopped || result.goodFileEnd || !DeepRecoveryOn(context)) return processed;
+  if (result.stopped) return processed;
+  if (result.goodFileEnd) {
+    processed.account.moreTuningAt = FurtherTuning(context, *result.goodFileEnd);
+    return processed;
+  }
+  if (!DeepRecoveryOn(context)) return processed;
   // The sweep made its conditioned channels in the loaded ones: deep
   // recovery reads the recording again.
   context.workClip.Clear();
   if (!clip.Load(context.recording.path.string(), &context.stopRequested)) return processed;
-  processed.continueQueue = Recover(context, RecoveryStretch{0, clip.SampleCount(), 0.0}, result.tallies.saved, processed);
+  processed.continueQueue = Recover(context, RecoveryStretch{0, clip.SampleCount(), 0.0}, result.tallies.saved,
+                                    processed.account.pieces.back());
   return processed;
 }
 
@@ -114,10 +147,11 @@ bool FindNextTapeStart(ProcessingContext& context, const ChannelLevels& levels, 
                        start, length);
 }
 
-// The stretches of a piece that no good file of its sweep accounts for: the
-// whole piece, or the rest of it after the last good file; for the first
-// piece also the signal before it. Blocks far quieter than the piece's
-// tuning are gaps between tape files and are passed over.
+// The stretches of a piece that no good file of its sweep accounts for:
+// the whole piece, or the rest of it after the last good file; for the first
+// piece also the signal before it, accounted as a piece 0 when deep recovery
+// tried anything there. Blocks far quieter than the piece's tuning are gaps
+// between tape files and are passed over.
 bool RecoverAroundPiece(ProcessingContext& context, const SweepPiece& piece, std::int32_t tuneLength,
                         const SweepResult& sweep, ProcessedRecording& processed) {
   const std::int32_t first = piece.firstSample;
@@ -125,10 +159,16 @@ bool RecoverAroundPiece(ProcessingContext& context, const SweepPiece& piece, std
   const ChannelsInMemory source(context.sourceClip.channels);
   const double gate = kGapBelowTuning * StretchRms(source, first, first + tuneLength);
   if (piece.fileNumber == 1) {
-    if (!Recover(context, RecoveryStretch{0, first, gate}, {}, processed)) return false;
+    PieceAccount before;
+    before.number = 0;
+    before.end = first;
+    const bool goOn = Recover(context, RecoveryStretch{0, first, gate}, {}, before);
+    if (!before.attempts.empty()) processed.account.pieces.insert(processed.account.pieces.begin(), std::move(before));
+    if (!goOn) return false;
   }
   const std::int32_t from = first + sweep.goodFileEnd.value_or(0);
-  return Recover(context, RecoveryStretch{from, piece.endSample, gate}, sweep.tallies.saved, processed);
+  return Recover(context, RecoveryStretch{from, piece.endSample, gate}, sweep.tallies.saved,
+                 processed.account.pieces.back());
 }
 
 ProcessedRecording ProcessPieces(ProcessingContext& context) {
@@ -170,14 +210,43 @@ ProcessedRecording ProcessPieces(ProcessingContext& context) {
   return processed;
 }
 
+// Columns of the recording's outline in a picture.
+constexpr std::int32_t kEnvelopeColumns = 1200;
+
+// The recording as a whole: what it is, and (for pictures) its outline.
+RecordingAccount AccountOf(const ProcessingContext& context, const std::filesystem::path& path) {
+  const AudioClip& clip = context.sourceClip;
+  RecordingAccount account;
+  account.path = path;
+  account.outputDir = context.recording.dir;
+  account.format = FormatText("%s, %d-bit", clip.container.c_str(), clip.bitDepth);
+  account.sampleRate = clip.sampleRate;
+  account.channels = clip.ChannelCount();
+  account.samples = clip.SampleCount();
+  account.multiFile = context.settings.MultiFile != 0;
+  if (context.keepTraces) account.envelope = EnvelopeOf(clip.channels.front(), kEnvelopeColumns);
+  return account;
+}
+
 }  // namespace
 
+std::int32_t FilesWritten(const RecordingAccount& account) {
+  std::int32_t files = 0;
+  for (const PieceAccount& piece : account.pieces) files += static_cast<std::int32_t>(piece.saved.size());
+  return files;
+}
+
 ProcessedRecording ProcessRecording(ProcessingContext& context, const std::filesystem::path& path) {
-  context.recording = LocateRecording(path);
+  context.recording = LocateRecording(path, context.outputDir);
   context.ampParser.SetTolerances(TolerancesOf(context.settings));
   if (context.sourceClip.ChannelCount() == 0) return {};
-  if (context.settings.MultiFile == 0) return ProcessWholeRecording(context);
-  return ProcessPieces(context);
+  RecordingAccount account = AccountOf(context, path);
+  ProcessedRecording processed =
+      context.settings.MultiFile == 0 ? ProcessWholeRecording(context) : ProcessPieces(context);
+  account.pieces = std::move(processed.account.pieces);
+  account.moreTuningAt = processed.account.moreTuningAt;
+  processed.account = std::move(account);
+  return processed;
 }
 
 }  // namespace varnetta

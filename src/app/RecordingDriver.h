@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 
-#include "recognition/Sweep.h"
+#include "recognition/RecordingAccount.h"
 
 namespace varnetta {
 
@@ -15,11 +14,11 @@ struct ProcessedRecording {
   // False when the stop request was seen, and in MultiFile mode when the
   // recording holds no tuning sequence at all.
   bool continueQueue = true;
-  std::int32_t filesWritten = 0;
-  // The pass that got furthest in any of its sweeps, its position counted in
-  // the recording; none when no pass ran (no tuning sequence was found).
-  std::optional<FurthestPass> furthest;
+  RecordingAccount account;
 };
+
+// The number of files the processing wrote.
+std::int32_t FilesWritten(const RecordingAccount& account);
 
 // Decodes the recording loaded into the context's sourceClip: as one tape
 // file, or with MultiFile cut at every tuning sequence into pieces decoded one

@@ -78,8 +78,14 @@ bool AudioClip::DecodeFile(std::span<const std::uint8_t> buffer, const StopReque
   if (static_cast<std::uint64_t>(buffer.size()) > static_cast<std::uint64_t>(kMaxFileBytes)) {
     return Refuse(kTooLargeMessage);
   }
-  if (HasIdentifier(buffer, 0, "RIFF")) return DecodeWave(buffer, *this, stop);
-  if (HasIdentifier(buffer, 0, "FORM")) return DecodeAiff(buffer, *this, stop);
+  if (HasIdentifier(buffer, 0, "RIFF")) {
+    container = "WAV";
+    return DecodeWave(buffer, *this, stop);
+  }
+  if (HasIdentifier(buffer, 0, "FORM")) {
+    container = "AIFF";
+    return DecodeAiff(buffer, *this, stop);
+  }
   return Refuse("Audio File Type: Error");
 }
 

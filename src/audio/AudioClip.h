@@ -18,6 +18,7 @@ class AudioClip {
   std::vector<Signal> channels{1};
   std::uint32_t sampleRate = 44100;
   std::int32_t bitDepth = 16;
+  std::string container;  // "WAV" or "AIFF", as the file said
 
   // Reads the whole file and decodes it. On false a message went to standard
   // error, or a stop was requested (stop tested once per block of work), and

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,10 +19,14 @@
 #include "app/ProcessingContext.h"
 #include "app/QueuedRecording.h"
 #include "app/Worker.h"
-#include "cli/NothingRecovered.h"
-#include "cli/SettingOptions.h"
+#include "cli/DecodeRequest.h"
+#include "cli/Pictures.h"
+#include "cli/RecordingInputs.h"
+#include "cli/RunSummary.h"
+#include "cli/SettingsReport.h"
 #include "cli/TerminalReporter.h"
 #include "cli/Usage.h"
+#include "recognition/JsonReport.h"
 #include "common/OutputFiles.h"
 #include "common/TextFormat.h"
 #include "settings/SettingsStore.h"
@@ -60,68 +65,11 @@ bool WaitForInterrupt(std::chrono::milliseconds period) {
   return sigtimedwait(&signals, nullptr, &timeout) > 0;
 }
 
-struct DecodeRequest {
-  AppSettings overrides;
-  bool saveSettings = false;
-  std::vector<std::string> recordings;
-};
-
 // What one queued recording gave.
 struct Outcome {
-  std::string path;
-  QueuedRecordingResult result;
+  bool loaded = false;
+  bool gaveFiles = false;
 };
-
-std::optional<DecodeRequest> ParseArguments(int argc, char** argv, const AppSettings& loaded) {
-  DecodeRequest request;
-  request.overrides = loaded;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      request.recordings.emplace_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (argument == "--save-settings") {
-      request.saveSettings = true;
-      continue;
-    }
-    OptionWithValue option = SplitOption(argument);
-    std::optional<std::string> error;
-    if (option.name == "--set" || SettingOptionTakesValue(option.name)) {
-      if (!option.value && !TakeNextValue(argc, argv, i, option)) {
-        ReportUsageError(FormatText("option %s needs a value", std::string(option.name).c_str()));
-        return std::nullopt;
-      }
-      if (option.name == "--set") {
-        const std::string_view assignment = *option.value;
-        const std::size_t equals = assignment.find('=');
-        error = equals == std::string_view::npos
-                    ? std::optional<std::string>("--set needs Name=Value")
-                    : ApplySetting(request.overrides, assignment.substr(0, equals), assignment.substr(equals + 1));
-      } else {
-        error = ApplySettingOption(request.overrides, option.name, *option.value);
-      }
-    } else if (IsSettingOption(option.name) && !option.value) {
-      error = ApplySettingOption(request.overrides, option.name, {});
-    } else {
-      error = FormatText("unknown option '%s'", std::string(argument).c_str());
-    }
-    if (error) {
-      ReportUsageError(*error);
-      return std::nullopt;
-    }
-  }
-  if (request.recordings.empty()) {
-    ReportUsageError("no recording given");
-    return std::nullopt;
-  }
-  return request;
-}
 
 // Stored values are used as they are, but one outside its range is worth a
 // word: a decode that fails because of it says nothing about why.
@@ -145,10 +93,20 @@ bool SaveSettings(SettingsStore& store, const AppSettings& settings) {
   return false;
 }
 
-std::string AbsolutePath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
+// Makes the folders the outputs go to; false, with a word on standard
+// error, when one cannot be made.
+bool MakeOutputFolders(const std::vector<QueuedInput>& recordings) {
+  for (const QueuedInput& input : recordings) {
+    if (input.outputDir.empty()) continue;
+    std::error_code error;
+    std::filesystem::create_directories(input.outputDir, error);
+    if (error || !std::filesystem::is_directory(input.outputDir, error)) {
+      std::fprintf(stderr, "varnetta-cli: cannot make the output folder %s%s%s\n", input.outputDir.c_str(),
+                   error ? ": " : "", error ? error.message().c_str() : "");
+      return false;
+    }
+  }
+  return true;
 }
 
 // Waits until every queued recording is done, redrawing the progress line
@@ -168,36 +126,59 @@ bool WaitForRecordings(ProcessingContext& context, TerminalReporter& reporter, c
 }  // namespace
 
 int RunDecodeCommand(int argc, char** argv) {
+  const bool defaults = AsksForDefaults(argc, argv);
   SettingsStore store(DefaultConfigHome());
   store.BuildRegistryKeyPath();
-  AppSettings loaded;
-  store.LoadSettings(loaded);
-  ReportValuesOutOfRange(loaded, store.FilePath());
-  std::optional<DecodeRequest> request = ParseArguments(argc, argv, loaded);
+  AppSettings base;
+  if (!defaults) {
+    store.LoadSettings(base);
+    ReportValuesOutOfRange(base, store.FilePath());
+  }
+  std::optional<DecodeRequest> request = ParseDecodeArguments(argc, argv, base);
   if (!request) return kExitUsage;
   // The recordings are decoded even when the settings cannot be saved.
-  const bool saved = !request->saveSettings || SaveSettings(store, request->overrides);
+  const bool saved = !request->saveSettings || SaveSettings(store, request->settings);
+  if (request->showSettings) {
+    std::fputs(SettingsReport(request->settings, request->setOnCommandLine, store, defaults).c_str(), stdout);
+    return saved ? 0 : 1;
+  }
+
+  const ExpandedInputs inputs = ExpandInputs(request->inputs, request->recursive, request->outputDir);
+  for (const std::string& problem : inputs.problems) std::fprintf(stderr, "varnetta-cli: %s\n", problem.c_str());
+  if (!MakeOutputFolders(inputs.recordings)) return 1;
 
   SharedSettings settings;
-  settings.Store(request->overrides);
-  TerminalReporter reporter(stdout, stderr, isatty(STDERR_FILENO) != 0);
+  settings.Store(request->settings);
+  const Verbosity verbosity = request->verbosity;
+  // With --json standard output carries the report alone.
+  std::FILE* workLog = verbosity != Verbosity::Verbose ? nullptr : request->json ? stderr : stdout;
+  TerminalReporter reporter(workLog, stderr, verbosity != Verbosity::Quiet && isatty(STDERR_FILENO) != 0);
   ProcessingContext context(reporter);
+  context.keepTraces = request->pictures != Pictures::None;
 
-  const std::size_t total = request->recordings.size();
+  const std::size_t total = inputs.recordings.size();
   std::vector<Outcome> outcomes(total);
+  std::vector<Json> report;
+  RunTotals totals;
   std::atomic<std::size_t> done{0};
   Worker worker(context, [&](const std::string& path) {
-    Outcome& outcome = outcomes[done];
-    outcome.path = path;
-    outcome.result = LoadAndProcess(context, settings, path);
+    context.outputDir = inputs.recordings[done].outputDir;
+    const QueuedRecordingResult result = LoadAndProcess(context, settings, path);
+    const RecordingAccount& account = result.processed.account;
+    if (verbosity != Verbosity::Quiet) reporter.PrintMessage(RecordingSummary(path, result));
+    if (request->pictures != Pictures::None && result.loaded) {
+      DrawPictures(account, request->pictures == Pictures::All, reporter);
+    }
+    if (request->json) report.push_back(result.loaded ? RecordingJson(account) : UnreadRecordingJson(path));
+    totals.Add(result);
+    outcomes[done] = {result.loaded, FilesWritten(account) > 0};
     ++done;
-    return outcome.result.processed.continueQueue;
+    return result.processed.continueQueue;
   });
 
   BlockInterrupts();
   worker.Start();
-  // Queued as absolute paths, so the logs name each recording in full.
-  for (const std::string& recording : request->recordings) worker.Push(AbsolutePath(recording));
+  for (const QueuedInput& input : inputs.recordings) worker.Push(input.path);
   const bool finished = WaitForRecordings(context, reporter, done, total);
   // A second interrupt while the work winds down ends the program at once,
   // leaving no staged file behind.
@@ -208,15 +189,11 @@ int RunDecodeCommand(int argc, char** argv) {
   });
   if (!finished) return kExitInterrupted;
 
-  bool everyOneGaveFiles = true;
-  for (const Outcome& outcome : outcomes) {
-    const ProcessedRecording& processed = outcome.result.processed;
-    if (outcome.result.loaded && processed.filesWritten == 0) {
-      std::fprintf(stderr, "%s\n", NothingRecoveredLine(outcome.path, processed.furthest).c_str());
-    }
-    everyOneGaveFiles = everyOneGaveFiles && outcome.result.loaded && processed.filesWritten > 0;
-  }
-  return saved && everyOneGaveFiles ? 0 : 1;
+  if (verbosity != Verbosity::Quiet && total > 0) reporter.PrintMessage(totals.Line());
+  if (request->json) std::fputs(JsonDocument(report).c_str(), stdout);
+  const bool everyOneGaveFiles =
+      std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.loaded && o.gaveFiles; });
+  return saved && inputs.problems.empty() && total > 0 && everyOneGaveFiles ? 0 : 1;
 }
 
 }  // namespace varnetta

@@ -103,6 +103,11 @@ std::optional<std::string> ApplySetting(AppSettings& settings, std::string_view 
 
 bool IsSettingOption(std::string_view option) { return RowOfOption(option) != nullptr; }
 
+const char* SettingNameOfOption(std::string_view option) {
+  const SettingRow* row = RowOfOption(option);
+  return row == nullptr ? nullptr : row->name;
+}
+
 bool SettingOptionTakesValue(std::string_view option) {
   const SettingRow* row = RowOfOption(option);
   return row != nullptr && row->kind != SettingKind::Flag;

@@ -21,6 +21,8 @@ std::optional<std::string> ApplySetting(AppSettings& settings, std::string_view 
 // each other setting, such as "--tune-scatter N". ApplySettingOption returns
 // an error text for a bad value.
 bool IsSettingOption(std::string_view option);
+// The stored name of the setting an option sets; nullptr when it sets none.
+const char* SettingNameOfOption(std::string_view option);
 bool SettingOptionTakesValue(std::string_view option);
 std::optional<std::string> ApplySettingOption(AppSettings& settings, std::string_view option, std::string_view value);
 

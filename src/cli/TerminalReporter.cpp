@@ -17,7 +17,7 @@ void TerminalReporter::SetProgressPosition(std::int32_t) {}
 
 void TerminalReporter::AppendToLogPane(std::string_view text) {
   std::lock_guard lock(mutex_);
-  if (logFailed_) return;
+  if (log_ == nullptr || logFailed_) return;
   ClearProgressLocked();
   std::string plain;
   plain.reserve(text.size());
@@ -35,6 +35,13 @@ void TerminalReporter::ReportSkippedLog(std::string_view log, std::string_view r
   const std::string name = ReplaceControlCharacters(log);
   std::fprintf(progress_, "varnetta-cli: skipped the log file %s: %.*s\n", name.c_str(),
                static_cast<int>(reason.size()), reason.data());
+  std::fflush(progress_);
+}
+
+void TerminalReporter::PrintMessage(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  ClearProgressLocked();
+  std::fwrite(text.data(), 1, text.size(), progress_);
   std::fflush(progress_);
 }
 

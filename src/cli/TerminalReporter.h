@@ -10,12 +10,12 @@
 
 namespace varnetta {
 
-// The command line's face of the processing: the work log goes to standard
-// output as UTF-8 with plain line feeds, until writing there fails (a closed
-// pipe), after which it is dropped; a one-line progress display goes to
-// standard error, only when that is a terminal, and is wiped before any other
-// text so the two never mix on one line. A skipped log file is named on
-// standard error.
+// The command line's face of the processing: the work log goes to its
+// stream (none: it is dropped) as UTF-8 with plain line feeds, until writing
+// there fails (a closed pipe), after which it is dropped; a one-line progress
+// display goes to the message stream, only when that is a terminal, and is
+// wiped before any other text so the two never mix on one line. A skipped
+// log file is named on the message stream.
 class TerminalReporter : public Reporter {
  public:
   TerminalReporter(std::FILE* log, std::FILE* progress, bool showProgress);
@@ -27,6 +27,8 @@ class TerminalReporter : public Reporter {
   void AppendToLogPane(std::string_view text) override;
   void ReportSkippedLog(std::string_view log, std::string_view reason) override;
 
+  // Writes a text to the message stream, the progress line wiped first.
+  void PrintMessage(std::string_view text);
   // Redraws the progress line from what the stage and counters read now.
   void ShowProgress(std::string_view stage, std::int32_t low, std::int32_t high, std::int32_t position);
   // Wipes the progress line, e.g. before the program ends.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "recognition/RecordingAccount.h"
 #include "tape/DecodingState.h"
 #include "tape/RecognitionStage.h"
 #include "tape/TapeFile.h"
@@ -33,6 +34,7 @@ struct PassRecognition {
   RecognitionStage stage = RecognitionStage::Tuning;
   std::optional<std::vector<std::uint8_t>> data;  // the bytes it read, from its data stage on
   DecodingState finalState;                       // where its parser ended
+  std::optional<AnalysisTrace> trace;             // when asked for
 };
 
 // Runs the recognitions of a sweep's passes on a second thread as well,

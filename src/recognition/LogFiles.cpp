@@ -34,6 +34,15 @@ RecordingLogs LogsBeside(const std::filesystem::path& recordingPath) {
           LogFile{dir / name, {}}};
 }
 
+RecordingLogs LogsIn(const std::filesystem::path& dir, const std::filesystem::path& recordingPath) {
+  RecordingLogs logs = LogsBeside(recordingPath);
+  for (LogFile* log : {&logs.list, &logs.work, &logs.recording}) {
+    log->path = dir / log->path.filename();
+    log->refusal.clear();
+  }
+  return logs;
+}
+
 std::optional<std::string> AppendToLogFile(const std::filesystem::path& file, std::string_view utf8Text) {
   if (utf8Text.empty()) return std::nullopt;
   return AppendToRegularFile(file, EncodeLogText(utf8Text));

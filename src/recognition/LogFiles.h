@@ -33,6 +33,8 @@ struct RecordingLogs {
   LogFile recording;
 };
 RecordingLogs LogsBeside(const std::filesystem::path& recordingPath);
+// The same logs in another folder, where none of them can be the recording.
+RecordingLogs LogsIn(const std::filesystem::path& dir, const std::filesystem::path& recordingPath);
 
 // Appends a UTF-8 text to a log file as EncodeLogText stores it, creating the
 // file when nothing is there; the file is open only for this call and must be

@@ -19,40 +19,50 @@ constexpr std::string_view kNotSaved = "Ошибка сохранения фай
 struct Verdict {
   std::string_view message;                    // stage text and work-log line
   std::optional<std::string_view> saveSuffix;  // nothing: not saved
+  FileVerdict saved;                           // what the suffix says
   std::string_view savedMessage;               // after a save that wrote or repeated
   bool countsAsFailure;
 };
 
 Verdict ChooseVerdict(bool recognised, bool checksumMatches, const AppSettings& settings) {
-  if (recognised && checksumMatches) return {"Успешное распознавание.", "", kSaved, false};
-  if (recognised && settings.IgnoreCRC != 0) return {"Ошибка КС. ИГНОРИРУЕТСЯ!", kBadChecksumSuffix, kSaved, false};
-  if (recognised) return {"Ошибка КС.", std::nullopt, {}, true};
-  if (settings.IgnoreErrors != 0) {
-    return {"Ошибка распознавания.", kBadRecognitionSuffix, kSavedInSpiteOfErrors, true};
+  using enum FileVerdict;
+  if (recognised && checksumMatches) return {"Успешное распознавание.", "", Good, kSaved, false};
+  if (recognised && settings.IgnoreCRC != 0) {
+    return {"Ошибка КС. ИГНОРИРУЕТСЯ!", kBadChecksumSuffix, BadChecksum, kSaved, false};
   }
-  return {"Ошибка распознавания.", std::nullopt, {}, true};
+  if (recognised) return {"Ошибка КС.", std::nullopt, BadChecksum, {}, true};
+  if (settings.IgnoreErrors != 0) {
+    return {"Ошибка распознавания.", kBadRecognitionSuffix, BadRecognition, kSavedInSpiteOfErrors, true};
+  }
+  return {"Ошибка распознавания.", std::nullopt, BadRecognition, {}, true};
 }
 
 }  // namespace
 
-bool ActOnRecognition(const PassOutput& output, RecognitionStage stage, const TapeFile& record,
-                      const std::vector<std::uint8_t>* data) {
+PassEffect ActOnRecognition(const PassOutput& output, RecognitionStage stage, const TapeFile& record,
+                            const std::vector<std::uint8_t>* data) {
   const bool recognised = stage == RecognitionStage::Complete;
   const std::span<const std::uint8_t> passBytes =
       data == nullptr ? std::span<const std::uint8_t>()
                       : std::span(*data).first(std::min<std::size_t>(record.length, data->size()));
-  const bool checksumMatches = recognised && TapeChecksum(passBytes) == record.checksum;
+  PassEffect effect;
+  effect.computedChecksum = TapeChecksum(passBytes);
+  effect.checksumMatches = recognised && effect.computedChecksum == record.checksum;
 
-  const Verdict verdict = ChooseVerdict(recognised, checksumMatches, output.settings);
+  const Verdict verdict = ChooseVerdict(recognised, effect.checksumMatches, output.settings);
   output.report.SetStage(verdict.message);
   output.report.AppendWorkLog(std::string(verdict.message) + "\r\n");
   if (verdict.saveSuffix) {
-    const bool saved = SaveTapeFile(output.tallies.saved, output.dir, output.settings.UseLongBinFormat != 0,
-                                    *verdict.saveSuffix, record, data);
-    output.report.AppendWorkLog(saved ? verdict.savedMessage : kNotSaved);
+    Tally& saved = output.tallies.saved;
+    const std::size_t before = saved.size();
+    const bool written = SaveTapeFile(saved, output.dir, output.settings.UseLongBinFormat != 0, *verdict.saveSuffix,
+                                      record, data);
+    output.report.AppendWorkLog(written ? verdict.savedMessage : kNotSaved);
+    if (saved.size() > before) effect.written = output.dir / saved.back().name;
+    effect.verdict = verdict.saved;
   }
   if (verdict.countsAsFailure) NoteFailure(output.tallies.failures, record);
-  return checksumMatches;
+  return effect;
 }
 
 }  // namespace varnetta

@@ -14,9 +14,14 @@ struct RecordingLocation {
   RecordingLogs logs;
 };
 
-// Where the recording at path lies and its outputs go: beside it.
-inline RecordingLocation LocateRecording(const std::filesystem::path& path) {
-  return {path, path.parent_path(), LogsBeside(path)};
+// Where the recording at path lies and its outputs go: beside it, or into
+// outputDir when one is given (the logs keep their names there).
+inline RecordingLocation LocateRecording(const std::filesystem::path& path,
+                                         const std::filesystem::path& outputDir = {}) {
+  if (outputDir.empty() || outputDir.lexically_normal() == path.parent_path().lexically_normal()) {
+    return {path, path.parent_path(), LogsBeside(path)};
+  }
+  return {path, outputDir, LogsIn(outputDir, path)};
 }
 
 }  // namespace varnetta

@@ -106,17 +106,37 @@ std::unique_ptr<CWaveParserProto> MakeParser(ParserKind kind, const ImpulseToler
   return std::make_unique<CWaveParserAmp>(tolerances);
 }
 
+// The samples a picture of the signal shows before and after where a pass stopped.
+constexpr std::int32_t kTraceSamplesBefore = 1800;
+constexpr std::int32_t kTraceSamplesAfter = 600;
+
+// What the parser measured, and the channel around where it stopped.
+AnalysisTrace TraceOf(const ImpulseTrace& measured, SignalView channel, std::int32_t stop) {
+  AnalysisTrace trace;
+  const auto size = static_cast<std::int32_t>(channel.size());
+  trace.first = std::clamp(stop - kTraceSamplesBefore, 0, size);
+  const std::int32_t end = std::clamp(stop + kTraceSamplesAfter, trace.first, size);
+  for (std::int32_t i = trace.first; i < end; ++i) trace.samples.push_back(static_cast<float>(channel[static_cast<std::size_t>(i)]));
+  trace.impulses = measured.Impulses();
+  trace.bits = measured.Bits();
+  return trace;
+}
+
 // A pass's recognition on a parser of its own, its report kept for later.
 AheadPasses::Task RecognitionTask(const Pass& pass, const WorkClip& channels, const ImpulseTolerances& tolerances,
-                                  const std::string& path) {
-  return [&pass, &channels, tolerances, &path] {
+                                  const std::string& path, bool keepTrace) {
+  return [&pass, &channels, tolerances, &path, keepTrace] {
     const std::unique_ptr<CWaveParserProto> parser = MakeParser(pass.parser, tolerances);
     PassRecognition result;
+    ImpulseTrace measured;
     parser->SetOwner(&result.report);
+    if (keepTrace) parser->SetTrace(&measured);
     const double level = pass.parser == ParserKind::Amp ? channels.Level(pass.channel) : 0.0;
-    result.stage = parser->Recognize(result.record, channels.Channel(pass.channel), level, path, pass.label);
+    const SignalView channel = channels.Channel(pass.channel);
+    result.stage = parser->Recognize(result.record, channel, level, path, pass.label);
     result.data = std::move(parser->data);
     result.finalState = parser->State();
+    if (keepTrace) result.trace = TraceOf(measured, channel, result.finalState.position);
     return result;
   };
 }
@@ -197,16 +217,27 @@ bool Condition(const Conditioning& c, std::int32_t tunePeriod, bool aliasing) {
 }
 
 // One pass's effects, in pass order: its report, then what its result leads
-// to. The amplitude parser goes on from where a level pass ended. Returns how
-// far the pass got.
-FurthestPass CommitPass(const SweepInputs& in, const Pass& pass, const PassRecognition& recognition,
-                        SweepTallies& tallies) {
+// to, noted in the result. The amplitude parser goes on from where a level
+// pass ended. Returns whether the pass read a file with a matching checksum.
+bool CommitPass(const SweepInputs& in, const Pass& pass, PassRecognition& recognition, SweepResult& result) {
   for (const std::string& message : recognition.report.messages) in.report.AppendWorkLog(message);
   if (pass.parser == ParserKind::Amp) in.ampParser.SetState(recognition.finalState);
-  const bool checksumMatches =
-      ActOnRecognition(PassOutput{in.settings, in.recording.dir, in.report, tallies}, recognition.stage,
+  const PassEffect effect =
+      ActOnRecognition(PassOutput{in.settings, in.recording.dir, in.report, result.tallies}, recognition.stage,
                        recognition.record, recognition.data ? &*recognition.data : nullptr);
-  return {recognition.stage, checksumMatches, pass.label, recognition.finalState.position};
+  const std::int32_t stop = recognition.finalState.position;
+  result.attempts.push_back({pass.label, false, recognition.stage, effect.checksumMatches, recognition.record, stop,
+                             StopReason(recognition.stage, effect.checksumMatches), std::move(recognition.trace)});
+  if (effect.written) {
+    SavedFile& file = result.saved.emplace_back();
+    file.path = *effect.written;
+    file.record = recognition.record;
+    file.computedChecksum = effect.computedChecksum;
+    file.verdict = effect.verdict;
+    file.variant = pass.label;
+    file.end = stop;
+  }
+  return effect.checksumMatches;
 }
 
 void WriteSummary(const SweepInputs& in, const SweepPiece& piece, const SweepTallies& tallies) {
@@ -216,11 +247,6 @@ void WriteSummary(const SweepInputs& in, const SweepPiece& piece, const SweepTal
 }
 
 }  // namespace
-
-bool GotFurther(const FurthestPass& a, const FurthestPass& b) {
-  if (a.stage != b.stage) return a.stage > b.stage;
-  return a.checksumMatches && !b.checksumMatches;
-}
 
 SweepResult RunSweep(const SweepInputs& in, const SweepPiece& piece) {
   in.report.SetTapeFileNumber(piece.fileNumber);
@@ -243,7 +269,9 @@ SweepResult RunSweep(const SweepInputs& in, const SweepPiece& piece) {
   // A name never breaks a line of the report.
   const std::string path = ReplaceControlCharacters(in.recording.path.string());
   std::vector<AheadPasses::Task> tasks;
-  for (const Pass* pass : passes) tasks.push_back(RecognitionTask(*pass, in.channels, tolerances, path));
+  for (const Pass* pass : passes) {
+    tasks.push_back(RecognitionTask(*pass, in.channels, tolerances, path, in.keepTraces));
+  }
   AheadPasses ahead(std::move(tasks), ReadyBeforeConditioning(passes));
 
   in.report.ShowAnalysisSizes(in.channels.SampleCount(), tunePeriod);
@@ -256,9 +284,10 @@ SweepResult RunSweep(const SweepInputs& in, const SweepPiece& piece) {
 
   ahead.ReleaseAll();
   for (std::size_t i = 0; i < passes.size(); ++i) {
-    const FurthestPass reached = CommitPass(in, *passes[i], ahead.Take(i), result.tallies);
-    if (!result.furthest || GotFurther(reached, *result.furthest)) result.furthest = reached;
-    if (reached.checksumMatches) result.goodFileEnd = std::max(result.goodFileEnd.value_or(0), reached.position);
+    PassRecognition recognition = ahead.Take(i);
+    if (CommitPass(in, *passes[i], recognition, result)) {
+      result.goodFileEnd = std::max(result.goodFileEnd.value_or(0), result.attempts.back().stop);
+    }
     if (in.stop.IsRequested()) {
       result.stopped = true;
       return result;

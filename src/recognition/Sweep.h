@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/StopRequest.h"
 #include "recognition/LogLines.h"
+#include "recognition/RecordingAccount.h"
 #include "recognition/RecordingLocation.h"
 #include "recognition/SweepReport.h"
 #include "recognition/Tally.h"
@@ -26,23 +28,18 @@ struct SweepInputs {
   CWaveParserAmp& ampParser;
   SweepReport& report;
   const StopRequest& stop;
+  // Whether each pass keeps what it measured near where it stopped, for a
+  // picture of the signal there.
+  bool keepTraces = false;
 };
-
-// How far the pass that got furthest got.
-struct FurthestPass {
-  RecognitionStage stage = RecognitionStage::Tuning;
-  bool checksumMatches = false;  // of a complete recognition
-  std::string label;             // the analysis variant
-  std::int32_t position = 0;     // the sample it stopped at, counted in the swept channels
-};
-
-// Whether a pass that got to `a` got further than one that got to `b`.
-bool GotFurther(const FurthestPass& a, const FurthestPass& b);
 
 struct SweepResult {
   bool stopped = false;  // the stop request was seen, and no summary written
   SweepTallies tallies;
-  std::optional<FurthestPass> furthest;  // none when no pass ran
+  // What each pass read and where it stopped, in pass order, and the files
+  // written; positions are counted in the swept channels.
+  std::vector<AnalysisAttempt> attempts;
+  std::vector<SavedFile> saved;
   // Where the last of the files read with a matching checksum ended, counted
   // in the swept channels; none when no pass read one.
   std::optional<std::int32_t> goodFileEnd;

@@ -10,9 +10,11 @@
 
 namespace varnetta {
 
-// File-name suffixes of files saved in spite of a fault.
+// File-name suffixes of files saved in spite of a fault, and of a file whose
+// checksum matches but whose bits were not all read surely.
 inline constexpr std::string_view kBadChecksumSuffix = "_BadCRC";
 inline constexpr std::string_view kBadRecognitionSuffix = "_BADRecognize";
+inline constexpr std::string_view kUnsureSuffix = "_Unsure";
 
 // Writes one decoded tape file into dir, once per tape checksum in a sweep.
 // data is the pass's data bytes, or null when the pass has none. A checksum

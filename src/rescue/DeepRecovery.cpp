@@ -16,13 +16,16 @@
 #include "rescue/TapeReading.h"
 #include "rescue/ToneClock.h"
 #include "rescue/ToneSearch.h"
+#include "tape/ImpulseTrace.h"
 
 namespace varnetta {
 
 namespace {
 
-// A reading whose checksum matches but whose bits were not all sure.
-constexpr std::string_view kUnsureSuffix = "_Unsure";
+// The samples a picture of the signal shows before and after where an
+// attempt stopped.
+constexpr std::int32_t kTraceSamplesBefore = 1800;
+constexpr std::int32_t kTraceSamplesAfter = 600;
 bool Good(const SymbolReading& reading) { return JudgeReading(reading) == ReadingVerdict::Good; }
 
 // Whether a reading replaces the best one so far: the first, or one with a
@@ -31,12 +34,13 @@ bool Better(const SymbolReading& reading, const std::optional<SymbolReading>& be
   return !best || JudgeReading(reading) > JudgeReading(*best);
 }
 
-std::string_view VerdictSuffix(ReadingVerdict verdict) {
+FileVerdict FileVerdictOf(ReadingVerdict verdict) {
   switch (verdict) {
-    case ReadingVerdict::Good: return "";
-    case ReadingVerdict::Unsure: return kUnsureSuffix;
-    default: return kBadChecksumSuffix;
+    case ReadingVerdict::Good: return FileVerdict::Good;
+    case ReadingVerdict::Unsure: return FileVerdict::Unsure;
+    case ReadingVerdict::BadChecksum: break;
   }
+  return FileVerdict::BadChecksum;
 }
 
 // An attempt reads the tape file that the tone run begins: once the decoder
@@ -45,30 +49,121 @@ std::string_view VerdictSuffix(ReadingVerdict verdict) {
 // with its length, not with its length times its tone runs.
 class AttemptSink final : public SymbolSink {
  public:
-  AttemptSink(TapeGrammar& grammar, std::int32_t giveUpAfter) : grammar_(grammar), giveUpAfter_(giveUpAfter) {}
+  AttemptSink(TapeGrammar& grammar, std::int32_t giveUpAfter, ImpulseTrace* trace)
+      : grammar_(grammar), giveUpAfter_(giveUpAfter), trace_(trace) {}
   bool Take(const DecodedSymbol& symbol) override {
     grammar_.Take(symbol);
+    if (trace_ != nullptr) Trace(symbol);
+    lastEnd_ = symbol.end;
     return !(grammar_.Searching() && symbol.end > giveUpAfter_);
   }
   SymbolSet Expected() const override { return grammar_.Expected(); }
 
  private:
+  // A symbol as one stretch of the signal (a bit spans its data impulse and
+  // its reference).
+  void Trace(const DecodedSymbol& symbol) {
+    const std::int32_t start = lastEnd_ < 0 ? symbol.end : lastEnd_;
+    const auto kind = [&] {
+      switch (symbol.symbol) {
+        case TapeSymbol::Zero: return ImpulseKind::Zero;
+        case TapeSymbol::One: return ImpulseKind::One;
+        case TapeSymbol::Marker: return ImpulseKind::Marker;
+        case TapeSymbol::Finish: break;
+      }
+      return ImpulseKind::Finish;
+    }();
+    trace_->AddImpulse({start, symbol.end - start, kind});
+    if (kind == ImpulseKind::Zero || kind == ImpulseKind::One) {
+      trace_->AddBit({start, symbol.end, static_cast<std::uint8_t>(kind == ImpulseKind::One ? 1 : 0)});
+    }
+  }
+
   TapeGrammar& grammar_;
   std::int32_t giveUpAfter_;
+  ImpulseTrace* trace_;
+  std::int32_t lastEnd_ = -1;
 };
 
+// The variant's signal (its weighted sum of channels) around `stop`, with
+// what the attempt measured.
+AnalysisTrace TraceOf(const StretchSource& source, const Variant& variant, const ImpulseTrace& measured,
+                      std::int32_t stop) {
+  AnalysisTrace trace;
+  trace.first = std::clamp(stop - kTraceSamplesBefore, 0, source.SampleCount());
+  const std::int32_t end = std::clamp(stop + kTraceSamplesAfter, trace.first, source.SampleCount());
+  std::vector<double> sum(static_cast<std::size_t>(end - trace.first), 0.0);
+  std::vector<double> channel(sum.size());
+  for (const ChannelWeight& weight : variant.weights) {
+    const std::int32_t from = std::clamp(trace.first + weight.lag, 0, source.SampleCount());
+    const std::int32_t to = std::clamp(end + weight.lag, from, source.SampleCount());
+    std::fill(channel.begin(), channel.end(), 0.0);
+    const auto offset = static_cast<std::size_t>(from - (trace.first + weight.lag));
+    if (to > from) source.Read(weight.channel, from, std::span(channel).subspan(offset, static_cast<std::size_t>(to - from)));
+    for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight.weight * channel[i];
+  }
+  trace.samples.assign(sum.begin(), sum.end());
+  trace.impulses = measured.Impulses();
+  trace.bits = measured.Bits();
+  return trace;
+}
+
+// Where an attempt stopped, as the sweep's stages tell it, and why.
+void NoteStop(const Attempt& attempt, AnalysisAttempt& account) {
+  if (attempt.reading) {
+    const SymbolReading& reading = *attempt.reading;
+    const ReadingVerdict verdict = JudgeReading(reading);
+    account.stage = RecognitionStage::Complete;
+    account.checksumMatches = reading.checksumMatches;
+    account.record = reading.record;
+    account.stop = reading.end;
+    account.reason = verdict == ReadingVerdict::Good     ? ""
+                     : verdict == ReadingVerdict::Unsure ? "some bits were close calls that only the checksum decides"
+                                                         : "the checksum does not match";
+    return;
+  }
+  if (!attempt.failure) {
+    account.stage = RecognitionStage::Tuning;
+    account.stop = attempt.outcome.position;
+    account.reason = "no marker after the tone";
+    return;
+  }
+  account.stop = attempt.failure->position;
+  switch (attempt.failure->stage) {
+    case GrammarStage::Tuning:
+    case GrammarStage::FirstMarker: account.stage = RecognitionStage::FirstMarker; break;
+    case GrammarStage::Sync2: account.stage = RecognitionStage::SecondSync; break;
+    case GrammarStage::SecondMarker: account.stage = RecognitionStage::SecondMarker; break;
+    case GrammarStage::Header: account.stage = RecognitionStage::Header; break;
+    case GrammarStage::Sync3: account.stage = RecognitionStage::ThirdSync; break;
+    case GrammarStage::ThirdMarker: account.stage = RecognitionStage::ThirdMarker; break;
+    case GrammarStage::Data:
+    case GrammarStage::Finish:
+    case GrammarStage::Done: account.stage = RecognitionStage::Data; break;
+  }
+  account.reason = attempt.failure->stage == GrammarStage::Finish
+                       ? "the finish impulse is not where the header's length puts it"
+                       : StopReason(account.stage, false);
+}
+
 Attempt Decode(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_t end, const Variant& variant,
-               bool inverse) {
+               bool inverse, std::vector<AnalysisAttempt>& accounts) {
   SampleWindow window(in.source, variant.weights, run.first, end, run.period);
   const SlotClock clock = ToneClock(window, run, inverse);
   TapeGrammar grammar;
-  AttemptSink sink(grammar, run.end + kToneBlock);
+  ImpulseTrace measured;
+  AttemptSink sink(grammar, run.end + kToneBlock, in.keepTraces ? &measured : nullptr);
   Attempt attempt{std::string(variant.label) + (inverse ? " (инверсия)" : ""), std::nullopt, std::nullopt, {}};
   attempt.outcome = DecodeSlots(window, clock, inverse, sink, in.stop);
   for (const SymbolReading& reading : grammar.Readings()) {
     if (Better(reading, attempt.reading)) attempt.reading = reading;
   }
   if (grammar.Furthest() != nullptr) attempt.failure = *grammar.Furthest();
+  AnalysisAttempt& account = accounts.emplace_back();
+  account.variant = attempt.label;
+  account.deepRecovery = true;
+  NoteStop(attempt, account);
+  if (in.keepTraces) account.trace = TraceOf(in.source, variant, measured, account.stop);
   return attempt;
 }
 
@@ -79,13 +174,23 @@ bool SweepSavedChecksum(const Tally& sweepSaved, std::uint16_t checksum) {
 
 // Writes the reading and tells the work log and the list log; returns the
 // written file, or none.
-std::optional<RecoveredFile> Save(const DeepRecoveryInputs& in, const SymbolReading& reading, ReadingVerdict verdict) {
+std::optional<SavedFile> Save(const DeepRecoveryInputs& in, const SymbolReading& reading, const std::string& variant,
+                              FileVerdict verdict) {
   Tally written;
   const bool saved = SaveTapeFile(written, in.recording.dir, in.settings.UseLongBinFormat != 0, VerdictSuffix(verdict),
                                   reading.record, &reading.data);
   in.report.AppendWorkLog(saved ? "Файл сохранён.\r\n" : "Ошибка сохранения файла.\r\n");
   if (!saved || written.empty()) return std::nullopt;
-  RecoveredFile file{written.front(), reading.record.tuneStart, reading.end, verdict == ReadingVerdict::Good};
+  SavedFile file;
+  file.path = in.recording.dir / written.front().name;
+  file.record = reading.record;
+  file.computedChecksum = TapeChecksum(reading.data);
+  file.verdict = verdict;
+  file.variant = variant;
+  file.deepRecovery = true;
+  file.end = reading.end;
+  file.minConfidence = reading.minConfidence;
+  file.meanConfidence = reading.meanConfidence;
   AppendToLog(in.recording.logs.list, ListLogRecoveredFile(file), in.report);
   return file;
 }
@@ -95,26 +200,39 @@ std::optional<RecoveredFile> Save(const DeepRecoveryInputs& in, const SymbolRead
 // by bit; and where the earliest clock was lost, if any was.
 struct RunReading {
   std::optional<SymbolReading> best;
+  std::string variant;  // whose reading it is
   std::int32_t lostAt;
 };
 
-RunReading ReadRun(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_t end) {
-  RunReading result{std::nullopt, run.end};
+RunReading ReadRun(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_t end,
+                   std::vector<AnalysisAttempt>& accounts) {
+  RunReading result{std::nullopt, {}, run.end};
   std::vector<SymbolReading> readings;
   for (const Variant& variant : ChannelVariants(in.source, run.first, end)) {
     for (bool inverse : {false, true}) {
-      const Attempt attempt = Decode(in, run, end, variant, inverse);
+      const Attempt attempt = Decode(in, run, end, variant, inverse, accounts);
       if (attempt.outcome.reason == DecodeEnd::LockLost) result.lostAt = std::min(result.lostAt, attempt.outcome.position);
       if (attempt.reading || attempt.failure) in.report.AppendWorkLog(AttemptText(attempt));
       if (!attempt.reading) continue;
-      if (Better(*attempt.reading, result.best)) result.best = attempt.reading;
+      if (Better(*attempt.reading, result.best)) {
+        result.best = attempt.reading;
+        result.variant = attempt.label;
+      }
       if (Good(*result.best)) return result;
       readings.push_back(*attempt.reading);
     }
   }
   if (std::optional<SymbolReading> combined = CombineReadings(readings)) {
-    in.report.AppendWorkLog(AttemptText({"Сведение прочтений", combined, std::nullopt, {}}));
-    if (Better(*combined, result.best)) result.best = std::move(combined);
+    const Attempt attempt{"Сведение прочтений", combined, std::nullopt, {}};
+    in.report.AppendWorkLog(AttemptText(attempt));
+    AnalysisAttempt& account = accounts.emplace_back();
+    account.variant = attempt.label;
+    account.deepRecovery = true;
+    NoteStop(attempt, account);
+    if (Better(*combined, result.best)) {
+      result.best = std::move(combined);
+      result.variant = attempt.label;
+    }
   }
   return result;
 }
@@ -132,8 +250,13 @@ double StretchRms(const StretchSource& source, std::int32_t first, std::int32_t 
   return end > first ? std::sqrt(sum / (end - first)) : 0.0;
 }
 
-std::string ListLogRecoveredFile(const RecoveredFile& file) {
-  return FormatText("\t(ГВ, %9d, %9d):\t", file.first, file.end) + ListLogSavedFiles(Tally{file.entry});
+std::string ListLogRecoveredFile(const SavedFile& file) {
+  TallyEntry entry;
+  entry.name = file.path.filename().string();
+  entry.address = file.record.address;
+  entry.length = file.record.length;
+  entry.checksum = file.record.checksum;
+  return FormatText("\t(ГВ, %9d, %9d):\t", file.record.tuneStart, file.end) + ListLogSavedFiles(Tally{entry});
 }
 
 DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoveryStretch& stretch,
@@ -149,6 +272,9 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoverySt
   in.report.AppendWorkLog(FormatText("Глубокое восстановление, отсчёты %d - %d: найдено тонов: %d.\r\n",
                                      stretch.first, stretch.end, static_cast<int>(runs.size())));
   std::int32_t readUpTo = stretch.first;
+  // Where the tone run under work was entered again after every clock in it
+  // was lost, if it was.
+  std::vector<std::int32_t> reentries(runs.size(), -1);
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const ToneRun run = runs[r];
     if (in.stop.IsRequested()) {
@@ -157,7 +283,7 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoverySt
     }
     if (run.end <= readUpTo) continue;
     in.report.AppendWorkLog(FormatText("Тон с отсчёта %d, период %.2f.\r\n", run.first, run.period));
-    const RunReading read = ReadRun(in, run, stretch.end);
+    const RunReading read = ReadRun(in, run, stretch.end, result.attempts);
     if (!read.best) {
       in.report.AppendWorkLog("Не удалось.\r\n");
       // A dropout inside the tone threw every clock off: the tone is
@@ -165,6 +291,7 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoverySt
       const std::int32_t again = read.lostAt + kToneBlock;
       if (run.end - again >= 2 * kToneBlock) {
         runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, {again, run.end, run.period});
+        reentries.insert(reentries.begin() + static_cast<std::ptrdiff_t>(r) + 1, again);
       }
       continue;
     }
@@ -177,7 +304,10 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoverySt
     const bool save = verdict == ReadingVerdict::Good ||
                       (in.settings.IgnoreCRC != 0 && !SweepSavedChecksum(sweepSaved, best.record.checksum));
     if (!save) continue;
-    if (std::optional<RecoveredFile> file = Save(in, best, verdict)) result.saved.push_back(*file);
+    if (std::optional<SavedFile> file = Save(in, best, read.variant, FileVerdictOf(verdict))) {
+      if (reentries[r] >= 0) file->reacquired.push_back(reentries[r]);
+      result.saved.push_back(std::move(*file));
+    }
   }
   return result;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/StopRequest.h"
+#include "recognition/RecordingAccount.h"
 #include "recognition/RecordingLocation.h"
 #include "recognition/SweepReport.h"
 #include "recognition/Tally.h"
@@ -29,18 +30,14 @@ struct DeepRecoveryInputs {
   const RecordingLocation& recording;
   SweepReport& report;
   const StopRequest& stop;
+  bool keepTraces = false;  // each attempt keeps what it read near where it stopped
 };
 
-// A file deep recovery wrote.
-struct RecoveredFile {
-  TallyEntry entry;       // its name, address, length and checksum as read
-  std::int32_t first = 0;  // its tuning, counted in the recording
-  std::int32_t end = 0;    // the sample after its finish impulse
-  bool good = false;       // read with confidence; otherwise saved marked as unsure or "_BadCRC"
-};
-
+// What deep recovery did in a stretch: each attempt, with what it read and
+// where it stopped, and the files it wrote; positions counted in the recording.
 struct DeepRecoveryResult {
-  std::vector<RecoveredFile> saved;
+  std::vector<AnalysisAttempt> attempts;
+  std::vector<SavedFile> saved;
   bool stopped = false;
 };
 
@@ -63,6 +60,6 @@ double StretchRms(const StretchSource& source, std::int32_t first, std::int32_t 
 
 // The list-log line of a file deep recovery saved:
 // "\t(ГВ, first, end):\t<name>\t\t<address>\t<length>\n".
-std::string ListLogRecoveredFile(const RecoveredFile& file);
+std::string ListLogRecoveredFile(const SavedFile& file);
 
 }  // namespace varnetta

@@ -22,16 +22,6 @@ constexpr std::size_t kMaxFileBytes = 1 << 20;
 // A stored text must fit, with its terminating zero, into 260 UTF-16 units.
 constexpr std::size_t kMaxTextUnits = 259;
 
-// The text a save writes for the row.
-std::string StoredText(const SettingRow& row, const AppSettings& settings) {
-  switch (row.kind) {
-    case SettingKind::Flag: return settings.*row.fields.number != 0 ? "Yes" : "No";
-    case SettingKind::WholeNumber: return FormatText("%d", settings.*row.fields.number);
-    case SettingKind::Decimal: return settings.*row.fields.text;
-  }
-  return {};
-}
-
 // A whole number's or a decimal's value; nothing for a flag.
 std::optional<double> NumberOf(const SettingRow& row, const AppSettings& settings) {
   switch (row.kind) {

@@ -169,4 +169,13 @@ void SetDecimalText(const SettingRow& row, std::string text, AppSettings& settin
   settings.*row.fields.text = std::move(text);
 }
 
+std::string StoredText(const SettingRow& row, const AppSettings& settings) {
+  switch (row.kind) {
+    case SettingKind::Flag: return settings.*row.fields.number != 0 ? "Yes" : "No";
+    case SettingKind::WholeNumber: return FormatText("%d", settings.*row.fields.number);
+    case SettingKind::Decimal: return settings.*row.fields.text;
+  }
+  return {};
+}
+
 }  // namespace varnetta

@@ -77,6 +77,10 @@ const SettingRow* FindSetting(std::string_view name);
 // std::invalid_argument for a name that is not in the table.
 const SettingRow& SettingNamed(std::string_view name);
 
+// The text a save writes for the row's value: Yes or No, a whole number in
+// decimal, a decimal's text as typed.
+std::string StoredText(const SettingRow& row, const AppSettings& settings);
+
 // A decimal keeps its text as it is and its value as ParseDeltaImpulse reads it.
 void SetDecimalText(const SettingRow& row, std::string text, AppSettings& settings);
 

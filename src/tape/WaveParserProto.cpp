@@ -67,6 +67,21 @@ CWaveParserProto::ImpulseClass CWaveParserProto::ClassOf(std::int32_t length) co
   return ImpulseClass::kNone;
 }
 
+void CWaveParserProto::Trace(std::int32_t start, std::int32_t length, ImpulseKind kind) const {
+  if (trace_ != nullptr) trace_->AddImpulse({start, length, kind});
+}
+
+void CWaveParserProto::Trace(std::int32_t start, std::int32_t length, ImpulseClass kind) const {
+  if (trace_ == nullptr) return;
+  switch (kind) {
+    case ImpulseClass::kZero: return Trace(start, length, ImpulseKind::Zero);
+    case ImpulseClass::kOne: return Trace(start, length, ImpulseKind::One);
+    case ImpulseClass::kMarker: return Trace(start, length, ImpulseKind::Marker);
+    case ImpulseClass::kFinish: return Trace(start, length, ImpulseKind::Finish);
+    default: return Trace(start, length, ImpulseKind::TooShort);
+  }
+}
+
 bool CWaveParserProto::IsMarkerHalfWave(std::size_t n) const {
   const ClassBounds& bounds = tolerances_.bounds;
   const double r = static_cast<double>(n) / state_.period;
@@ -114,7 +129,9 @@ bool CWaveParserProto::FindSequence(SignalView signal, std::int32_t minCount, bo
       return false;
     }
     const std::int64_t scatter = static_cast<std::int64_t>(impulse) - state_.lastLength;
-    if (std::abs(scatter) > tolerances_.tuneScatter) {
+    const bool irregular = std::abs(scatter) > tolerances_.tuneScatter;
+    Trace(before, impulse, irregular ? ImpulseKind::Irregular : ImpulseKind::Regular);
+    if (irregular) {
       if (found) {
         state_.position = before;
         start = foundStart;
@@ -140,17 +157,22 @@ bool CWaveParserProto::FindSequence(SignalView signal, std::int32_t minCount, bo
 bool CWaveParserProto::FindMarker(SignalView signal) {
   ImpulseClass kind = ImpulseClass::kTooShort;
   do {
+    const std::int32_t start = state_.position;
     const std::int32_t impulse = NextImpulse(signal, state_.position);
     if (impulse < 0) return false;
     kind = ClassOf(impulse);
+    Trace(start, impulse, kind);
   } while (kind == ImpulseClass::kTooShort || kind == ImpulseClass::kZero || kind == ImpulseClass::kOne);
   int bit = 0;
   return ReadBit(signal, bit) && bit == 1;
 }
 
 bool CWaveParserProto::FindFinish(SignalView signal) {
+  const std::int32_t start = state_.position;
   const std::int32_t impulse = NextImpulse(signal, state_.position);
-  return impulse >= 0 && ClassOf(impulse) == ImpulseClass::kFinish;
+  if (impulse < 0) return false;
+  Trace(start, impulse, ClassOf(impulse));
+  return ClassOf(impulse) == ImpulseClass::kFinish;
 }
 
 bool CWaveParserProto::ReadBit(SignalView signal, int& bit) {
@@ -160,23 +182,23 @@ bool CWaveParserProto::ReadBit(SignalView signal, int& bit) {
     state_.position = saved;
     return false;
   }
+  const std::int32_t referenceStart = state_.position;
   const std::int32_t referenceImpulse = NextImpulse(signal, state_.position);
   if (referenceImpulse < 0) {
     state_.position = saved;
     return false;
   }
   PushLength(referenceImpulse);
-  switch (ClassOf(dataImpulse)) {
-    case ImpulseClass::kZero:
-      bit = 0;
-      return true;
-    case ImpulseClass::kOne:
-      bit = 1;
-      return true;
-    default:
-      state_.position = saved;
-      return false;
+  const ImpulseClass kind = ClassOf(dataImpulse);
+  Trace(saved, dataImpulse, kind);
+  Trace(referenceStart, referenceImpulse, ImpulseKind::Reference);
+  if (kind != ImpulseClass::kZero && kind != ImpulseClass::kOne) {
+    state_.position = saved;
+    return false;
   }
+  bit = kind == ImpulseClass::kOne ? 1 : 0;
+  if (trace_ != nullptr) trace_->AddBit({saved, state_.position, static_cast<std::uint8_t>(bit)});
+  return true;
 }
 
 bool CWaveParserProto::ReadByte(SignalView signal, std::uint8_t& byte) {

@@ -9,6 +9,7 @@
 #include "common/Signal.h"
 #include "tape/DecodingState.h"
 #include "tape/ImpulseTolerances.h"
+#include "tape/ImpulseTrace.h"
 #include "tape/RecognitionStage.h"
 #include "tape/TapeFile.h"
 #include "tape/WorkLogSink.h"
@@ -35,6 +36,8 @@ class CWaveParserProto {
   void SetOwner(WorkLogSink* owner);
   // The tolerances of the recording under work.
   void SetTolerances(const ImpulseTolerances& tolerances);
+  // Where the impulses and bits measured from now on are noted; none: nowhere.
+  void SetTrace(ImpulseTrace* trace) { trace_ = trace; }
 
   const DecodingState& State() const { return state_; }
   // Takes over a decoding state, such as the one another parser ended with.
@@ -95,6 +98,8 @@ class CWaveParserProto {
  private:
   enum class ImpulseClass { kTooShort, kZero, kOne, kMarker, kFinish, kNone };
   ImpulseClass ClassOf(std::int32_t length) const;
+  void Trace(std::int32_t start, std::int32_t length, ImpulseKind kind) const;
+  void Trace(std::int32_t start, std::int32_t length, ImpulseClass kind) const;
   void ClearAverage();
   void SkipToLastIrregularImpulse(SignalView signal, std::int32_t minCount);
   bool ReadByteOfWord(SignalView signal, std::uint16_t& word, int byteIndex);
@@ -112,6 +117,7 @@ class CWaveParserProto {
 
   ImpulseTolerances tolerances_;
   WorkLogSink* owner_ = nullptr;
+  ImpulseTrace* trace_ = nullptr;
 };
 
 }  // namespace varnetta

@@ -1,0 +1,110 @@
+#include "recognition/RecordingAccount.h"
+
+#include <algorithm>
+
+#include "recognition/TapeFileOutput.h"
+
+namespace varnetta {
+
+namespace {
+
+void Shift(std::int32_t& position, std::int32_t offset) {
+  if (position >= 0) position += offset;
+}
+
+void Shift(TapeFile& record, std::int32_t offset) {
+  for (std::int32_t* position : {&record.tuneStart, &record.tuneEnd, &record.sync2Start, &record.sync2End,
+                                 &record.headerStart, &record.sync3Start, &record.sync3End, &record.dataStart}) {
+    Shift(*position, offset);
+  }
+}
+
+void Shift(AnalysisTrace& trace, std::int32_t offset) {
+  trace.first += offset;
+  for (TracedImpulse& impulse : trace.impulses) impulse.start += offset;
+  for (TracedBit& bit : trace.bits) {
+    bit.start += offset;
+    bit.end += offset;
+  }
+}
+
+}  // namespace
+
+std::string_view VerdictSuffix(FileVerdict verdict) {
+  switch (verdict) {
+    case FileVerdict::BadChecksum: return kBadChecksumSuffix;
+    case FileVerdict::BadRecognition: return kBadRecognitionSuffix;
+    case FileVerdict::Unsure: return kUnsureSuffix;
+    case FileVerdict::Good: break;
+  }
+  return "";
+}
+
+const char* StopReason(RecognitionStage stage, bool checksumMatches) {
+  using enum RecognitionStage;
+  switch (stage) {
+    case Tuning: return "no tuning sequence";
+    case FirstMarker: return "no first marker after the tuning sequence";
+    case SecondSync: return "no sync sequence before the header";
+    case SecondMarker: return "no marker before the header";
+    case Header: return "the header could not be read";
+    case ThirdSync: return "no sync sequence before the data";
+    case ThirdMarker: return "no marker before the data";
+    case DataLength: return "the header gives a length of 0";
+    case Data: return "the data could not be read";
+    case Checksum: return "the checksum could not be read";
+    case Complete: return checksumMatches ? "" : "the checksum does not match";
+  }
+  return "";
+}
+
+bool GotFurther(const AnalysisAttempt& a, const AnalysisAttempt& b) {
+  if (a.stage != b.stage) return a.stage > b.stage;
+  return a.checksumMatches && !b.checksumMatches;
+}
+
+const AnalysisAttempt* FurthestAttempt(const RecordingAccount& account) {
+  const AnalysisAttempt* furthest = nullptr;
+  for (const PieceAccount& piece : account.pieces) {
+    for (const AnalysisAttempt& attempt : piece.attempts) {
+      if (furthest == nullptr || GotFurther(attempt, *furthest)) furthest = &attempt;
+    }
+  }
+  return furthest;
+}
+
+void ShiftPositions(PieceAccount& piece, std::int32_t offset) {
+  for (AnalysisAttempt& attempt : piece.attempts) {
+    Shift(attempt.record, offset);
+    Shift(attempt.stop, offset);
+    if (attempt.trace) Shift(*attempt.trace, offset);
+  }
+  for (SavedFile& file : piece.saved) {
+    Shift(file.record, offset);
+    Shift(file.end, offset);
+    for (std::int32_t& position : file.reacquired) Shift(position, offset);
+  }
+}
+
+Envelope EnvelopeOf(SignalView channel, std::int32_t columns) {
+  Envelope envelope;
+  const auto samples = static_cast<std::int64_t>(channel.size());
+  envelope.samplesPerColumn = static_cast<std::int32_t>(std::max<std::int64_t>(1, (samples + columns - 1) / columns));
+  for (std::int64_t first = 0; first < samples; first += envelope.samplesPerColumn) {
+    const auto begin = channel.begin() + first;
+    const auto end = channel.begin() + std::min(samples, first + envelope.samplesPerColumn);
+    const auto [low, high] = std::minmax_element(begin, end);
+    envelope.low.push_back(static_cast<float>(*low));
+    envelope.high.push_back(static_cast<float>(*high));
+  }
+  return envelope;
+}
+
+bool SavedGoodFile(const RecordingAccount& account) {
+  return std::any_of(account.pieces.begin(), account.pieces.end(), [](const PieceAccount& piece) {
+    return std::any_of(piece.saved.begin(), piece.saved.end(),
+                       [](const SavedFile& file) { return file.verdict == FileVerdict::Good; });
+  });
+}
+
+}  // namespace varnetta
