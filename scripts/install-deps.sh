@@ -12,6 +12,7 @@ packages=(
   sox
   clang libclang-rt-14-dev
   qt6-base-dev
+  qt6-svg-dev
   fonts-dejavu-core xvfb xauth
 )
 

@@ -3,6 +3,7 @@
 #include "app/ProcessingContext.h"
 #include "app/RecordingDriver.h"
 #include "app/SkippedRecording.h"
+#include "audio/AudioErrors.h"
 #include "settings/AppSettings.h"
 
 namespace varnetta {
@@ -10,14 +11,16 @@ namespace varnetta {
 QueuedRecordingResult LoadAndProcess(ProcessingContext& context, const SharedSettings& settings,
                                      const std::string& path) {
   QueuedRecordingResult result;
+  ForgetRefusals();
   try {
     context.settings = settings.Snapshot();
     result.loaded = context.sourceClip.Load(path, &context.stopRequested);
     if (result.loaded) result.processed = ProcessRecording(context, path);
   } catch (...) {
-    ReportSkippedRecording(path);
+    result.refusal = ReportSkippedRecording(path);
     result.loaded = false;
   }
+  if (!result.loaded && result.refusal.empty()) result.refusal = LastRefusal();
   // A recording's channels run to hundreds of megabytes: none is kept idle.
   context.sourceClip.Clear();
   context.workClip.Clear();

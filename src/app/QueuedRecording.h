@@ -17,6 +17,7 @@ class SharedSettings;
 // throws.
 struct QueuedRecordingResult {
   bool loaded = false;
+  std::string refusal;           // of one that did not: what the reader said
   ProcessedRecording processed;  // of a recording that loaded
 };
 QueuedRecordingResult LoadAndProcess(ProcessingContext& context, const SharedSettings& settings,

@@ -3,27 +3,29 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 namespace varnetta {
 
 namespace {
 
-void Report(const char* what, std::string_view path) {
+std::string Report(const char* what, std::string_view path) {
   std::fprintf(stderr, "ERROR: %s\n%.*s\n", what, static_cast<int>(path.size()), path.data());
   std::fflush(stderr);
+  return std::string("ERROR: ") + what;
 }
 
 }  // namespace
 
-void ReportSkippedRecording(std::string_view path) {
+std::string ReportSkippedRecording(std::string_view path) {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    Report("not enough memory to process", path);
+    return Report("not enough memory to process", path);
   } catch (const std::exception& error) {
-    Report(error.what(), path);
+    return Report(error.what(), path);
   } catch (...) {
-    Report("unexpected failure while processing", path);
+    return Report("unexpected failure while processing", path);
   }
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace varnetta {
 
 // Names on standard error the failure that skips this path, in the reader's
-// manner ("ERROR: ..." and the path). Call it only from a catch handler: it
-// looks at the exception being handled.
-void ReportSkippedRecording(std::string_view path);
+// manner ("ERROR: ..." and the path), and returns its first line. Call it
+// only from a catch handler: it looks at the exception being handled.
+std::string ReportSkippedRecording(std::string_view path);
 
 }  // namespace varnetta

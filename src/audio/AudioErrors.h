@@ -16,8 +16,13 @@ inline constexpr std::string_view kTooLargeMessage = "ERROR: File is too large t
 // The refusal of a bits-per-sample field wider than one stored sample value.
 std::string SampleTypeWidthMessage(std::int32_t bitDepth);
 
-// Writes one message and a line end to standard error and flushes it.
+// Writes one message and a line end to standard error and flushes it; the
+// message is also kept as this thread's last refusal.
 void ReportError(std::string_view message);
+
+// The last message this thread reported since ForgetRefusals; empty if none.
+const std::string& LastRefusal();
+void ForgetRefusals();
 
 // Reports the message; returns false, the result of every refusal.
 bool Refuse(std::string_view message);

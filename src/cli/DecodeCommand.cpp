@@ -21,7 +21,7 @@
 #include "app/Worker.h"
 #include "cli/DecodeRequest.h"
 #include "cli/Pictures.h"
-#include "cli/RecordingInputs.h"
+#include "app/RecordingInputs.h"
 #include "cli/RunSummary.h"
 #include "cli/SettingsReport.h"
 #include "cli/TerminalReporter.h"
@@ -29,6 +29,7 @@
 #include "recognition/JsonReport.h"
 #include "common/OutputFiles.h"
 #include "common/TextFormat.h"
+#include "common/Utf8.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -144,7 +145,9 @@ int RunDecodeCommand(int argc, char** argv) {
   }
 
   const ExpandedInputs inputs = ExpandInputs(request->inputs, request->recursive, request->outputDir);
-  for (const std::string& problem : inputs.problems) std::fprintf(stderr, "varnetta-cli: %s\n", problem.c_str());
+  for (const std::string& folder : inputs.emptyFolders) {
+    std::fprintf(stderr, "varnetta-cli: no recordings in the folder %s\n", ReplaceControlCharacters(folder).c_str());
+  }
   if (!MakeOutputFolders(inputs.recordings)) return 1;
 
   SharedSettings settings;
@@ -193,7 +196,7 @@ int RunDecodeCommand(int argc, char** argv) {
   if (request->json) std::fputs(JsonDocument(report).c_str(), stdout);
   const bool everyOneGaveFiles =
       std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.loaded && o.gaveFiles; });
-  return saved && inputs.problems.empty() && total > 0 && everyOneGaveFiles ? 0 : 1;
+  return saved && inputs.emptyFolders.empty() && total > 0 && everyOneGaveFiles ? 0 : 1;
 }
 
 }  // namespace varnetta

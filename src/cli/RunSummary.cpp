@@ -84,12 +84,6 @@ std::string EmptyPieceLines(const RecordingAccount& account) {
 
 }  // namespace
 
-std::string TimeOf(std::int32_t sample, std::uint32_t sampleRate) {
-  const std::int64_t milliseconds = sampleRate == 0 ? 0 : std::int64_t{sample} * 1000 / sampleRate;
-  return FormatText("%02lld:%02lld.%03lld", static_cast<long long>(milliseconds / 60000),
-                    static_cast<long long>(milliseconds / 1000 % 60), static_cast<long long>(milliseconds % 1000));
-}
-
 std::string RecordingSummary(const std::string& path, const QueuedRecordingResult& result) {
   if (!result.loaded) return {};
   const RecordingAccount& account = result.processed.account;

@@ -29,7 +29,4 @@ class RunTotals {
   std::int32_t byVerdict_[4] = {};  // indexed by FileVerdict
 };
 
-// A position as the time into the recording, mm:ss.mmm.
-std::string TimeOf(std::int32_t sample, std::uint32_t sampleRate);
-
 }  // namespace varnetta

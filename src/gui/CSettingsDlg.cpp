@@ -216,9 +216,16 @@ void CSettingsDlg::showEvent(QShowEvent* event) {
   // the settings as they are now.
   if (!event->spontaneous()) {
     ShowForm(FormFromSettings(settings_.Snapshot()));
-    useLongBinFormat_->setFocus(Qt::OtherFocusReason);
+    (focusOnShow_ != nullptr ? focusOnShow_ : useLongBinFormat_)->setFocus(Qt::OtherFocusReason);
   }
   QDialog::showEvent(event);
+}
+
+int CSettingsDlg::ExecAt(std::string_view name) {
+  focusOnShow_ = findChild<QWidget*>(QString::fromLatin1(SettingNamed(name).control.id));
+  const int result = exec();
+  focusOnShow_ = nullptr;
+  return result;
 }
 
 void CSettingsDlg::accept() {

@@ -28,6 +28,9 @@ class CSettingsDlg : public QDialog {
   explicit CSettingsDlg(SharedSettings& settings, QWidget* parent = nullptr);
 
   void accept() override;
+  // Opens the dialog with the focus on the control of the setting named (its
+  // stored name), as a pointer from elsewhere to one setting.
+  int ExecAt(std::string_view name);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -55,6 +58,7 @@ class CSettingsDlg : public QDialog {
   void Refuse(const QString& message, std::string_view name);
 
   SharedSettings& settings_;
+  QWidget* focusOnShow_ = nullptr;  // the control an opening puts the focus on
   std::vector<Binding<QCheckBox>> checks_;
   std::vector<Binding<QLineEdit>> edits_;
   QCheckBox* useLongBinFormat_ = nullptr;

@@ -37,6 +37,8 @@ CVarnettaApp::CVarnettaApp(int& argc, char** argv) : QApplication(argc, argv), s
 
 int CVarnettaApp::Run() {
   CVarnettaDlg dialog(settings_, store_);
+  // Qt has taken its own options out of the arguments by now.
+  dialog.QueueRecordings(arguments().mid(1));
   const std::unique_ptr<QSocketNotifier> termination = CloseOnTerminationRequest(dialog);
   dialog.exec();
   return 0;

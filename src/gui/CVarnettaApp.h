@@ -12,8 +12,10 @@ class QSocketNotifier;
 
 namespace varnetta {
 
-// The desktop program: runs the main window until it is closed. The settings
-// and their store live as long as the program.
+// The desktop program: runs the main window until it is closed, with the
+// recordings and folders named on its command line queued (varnetta FILE...,
+// as the desktop entry starts it). The settings and their store live as long
+// as the program.
 class CVarnettaApp : public QApplication {
   Q_OBJECT
 

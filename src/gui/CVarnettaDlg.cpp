@@ -2,35 +2,45 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QList>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
 #include <QThread>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "app/QueuedRecording.h"
+#include "app/RecordingInputs.h"
 #include "common/TextFormat.h"
 #include "common/Utf8.h"
 #include "gui/AppIcon.h"
 #include "gui/CAboutDlg.h"
 #include "gui/DialogUnits.h"
 #include "gui/LogPane.h"
+#include "gui/ResultsTable.h"
+#include "gui/SignalPictureView.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
@@ -54,6 +64,13 @@ constexpr int kStageHeight = 12;
 constexpr int kProgressHeight = 14;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
+// The size the window opens at.
+constexpr int kOpeningWidth = 540;
+constexpr int kOpeningHeight = 380;
+constexpr int kResultsMinHeight = 50;
+constexpr int kResultsHeight = 80;
+constexpr int kSignalMinHeight = 50;
+constexpr int kSignalHeight = 110;
 
 // The widest texts the number statics show, so none is ever cut off.
 const QString kWidestCounter = QStringLiteral("-2147483648");
@@ -92,6 +109,17 @@ bool HoldsOnlyLocalFiles(const QMimeData* mime) {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+QStringList ChooseRecordings(QWidget* parent) {
+  return QFileDialog::getOpenFileNames(parent, QStringLiteral("Открыть записи"), QString(),
+                                       QStringLiteral("Записи (*.wav *.wave *.aif *.aiff *.aifc);;Все файлы (*)"));
+}
+
+QString ChooseFolder(QWidget* parent) {
+  return QFileDialog::getExistingDirectory(parent, QStringLiteral("Открыть папку с записями"));
+}
+
+void ShowInFileManager(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+
 // While the window waits for the worker it still shows what the worker
 // reports; user input waits, so that nothing new starts meanwhile.
 void HandleEventsWhileWaiting() {
@@ -106,20 +134,22 @@ CVarnettaDlg::CVarnettaDlg(SharedSettings& settings, SettingsStore& store, QWidg
       settings_(settings),
       store_(store),
       context_(*this),
-      worker_(context_,
-              [this](const std::string& path) { return LoadAndProcess(context_, settings_, path).processed.continueQueue; }),
-      settingsDialog_(settings, this) {
+      worker_(context_, [this](const std::string& path) { return ProcessQueued(path); }),
+      settingsDialog_(settings, this),
+      choosers_{[this] { return ChooseRecordings(this); }, [this] { return ChooseFolder(this); }, ShowInFileManager} {
   setWindowTitle(QStringLiteral("Varnetta"));
   setWindowIcon(AppIcon());
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setAcceptDrops(true);
+  // The signal pictures come from what the analyses measured.
+  context_.keepTraces = true;
   BuildControls();
   AddAboutItem();
 
-  // The window starts at its designed size, or larger when its texts need
-  // more room, and never gets smaller than that.
-  resize(QSize(DialogUnitsX(*this, kWindowWidth), DialogUnitsY(*this, kWindowHeight)).expandedTo(minimumSizeHint()));
-  setMinimumSize(size());
+  // The window never gets smaller than its designed size (or than its texts
+  // need); it opens larger, with room for the results and the signal.
+  setMinimumSize(QSize(DialogUnitsX(*this, kWindowWidth), DialogUnitsY(*this, kWindowHeight)).expandedTo(minimumSizeHint()));
+  resize(QSize(DialogUnitsX(*this, kOpeningWidth), DialogUnitsY(*this, kOpeningHeight)).expandedTo(minimumSize()));
 
   store_.BuildRegistryKeyPath();
   AppSettings values = settings_.Snapshot();
@@ -169,6 +199,27 @@ void CVarnettaDlg::BuildControls() {
   logPane_->setObjectName(QStringLiteral("1007"));
   // Drops on the pane go to the window, which queues them.
   logPane_->setAcceptDrops(false);
+  logPane_->setPlaceholderText(QStringLiteral("Перетащите записи сюда или нажмите «Открыть…»"));
+
+  results_ = new ResultsTable(this);
+  results_->setObjectName(QStringLiteral("results"));
+  results_->setAcceptDrops(false);
+  connect(results_, &QTableWidget::itemSelectionChanged, this, &CVarnettaDlg::ShowPictureOfSelection);
+  connect(results_, &QTableWidget::cellDoubleClicked, this, &CVarnettaDlg::ShowFolderOfSelection);
+  connect(results_, &ResultsTable::multiFileAsked, this, [this] { settingsDialog_.ExecAt("MultiFile"); });
+  signal_ = new SignalPictureView(this);
+  signal_->setObjectName(QStringLiteral("signal"));
+  signal_->setAcceptDrops(false);
+  // Room for a few rows and a readable picture; more at first.
+  results_->setMinimumHeight(DialogUnitsY(*this, kResultsMinHeight));
+  results_->SetPreferredHeight(DialogUnitsY(*this, kResultsHeight));
+  signal_->setMinimumHeight(DialogUnitsY(*this, kSignalMinHeight));
+  signal_->SetPreferredHeight(DialogUnitsY(*this, kSignalHeight));
+  showFolder_ = MakeButton(this, "showFolder", QStringLiteral("Открыть папку"));
+  showFolder_->setAutoDefault(false);
+  showFolder_->setEnabled(false);
+  showFolder_->setToolTip(QStringLiteral("Показать папку файла, выбранного в таблице, в файловом менеджере"));
+  connect(showFolder_, &QPushButton::clicked, this, &CVarnettaDlg::ShowFolderOfSelection);
 
   QLabel* arrayLabel = MakeStatic(this, nullptr, QStringLiteral("Размер массива:"));
   QLabel* templateLabel = MakeStatic(this, nullptr, QStringLiteral("Размер шаблона:"));
@@ -203,19 +254,104 @@ void CVarnettaDlg::BuildControls() {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(settingsButton);
   buttons->addStretch(1);
+  buttons->addWidget(showFolder_);
   buttons->addWidget(close);
+
+  // The results above the signal of the row selected, the splitter moving
+  // the height between them; below them the log pane, which takes the height
+  // of a taller window, as in the specified window.
+  auto* resultsAndSignal = new QSplitter(Qt::Vertical, this);
+  resultsAndSignal->setChildrenCollapsible(false);
+  resultsAndSignal->addWidget(results_);
+  resultsAndSignal->addWidget(signal_);
+  resultsAndSignal->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(BuildOpenButton());
+  top->addStretch(1);
 
   auto* window = new QVBoxLayout(this);
   const int marginX = DialogUnitsX(*this, kMargin);
   const int marginY = DialogUnitsY(*this, kMargin);
   window->setContentsMargins(marginX, marginY, marginX, marginY);
   window->setSpacing(DialogUnitsY(*this, kSpacing));
+  window->addLayout(top);
   window->addLayout(sizes);
   window->addWidget(stage_);
   window->addLayout(counters);
   window->addWidget(progressBar_);
+  window->addWidget(resultsAndSignal);
   window->addWidget(logPane_, 1);
   window->addLayout(buttons);
+}
+
+QWidget* CVarnettaDlg::BuildOpenButton() {
+  const QKeySequence recordingsKey = QKeySequence::Open;
+  const QKeySequence folderKey(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+  // The menu shows the keys; they work wherever the focus is in the window,
+  // and the window's context menu keeps to the About item.
+  const auto item = [](const char* text, const QKeySequence& key) {
+    return QString::fromUtf8(text) + QLatin1Char('\t') + key.toString(QKeySequence::NativeText);
+  };
+  auto* recordings = new QAction(item("Записи…", recordingsKey), this);
+  connect(recordings, &QAction::triggered, this, &CVarnettaDlg::OpenRecordings);
+  auto* folder = new QAction(item("Папку…", folderKey), this);
+  connect(folder, &QAction::triggered, this, &CVarnettaDlg::OpenFolder);
+  connect(new QShortcut(recordingsKey, this), &QShortcut::activated, this, &CVarnettaDlg::OpenRecordings);
+  connect(new QShortcut(folderKey, this), &QShortcut::activated, this, &CVarnettaDlg::OpenFolder);
+
+  auto* menu = new QMenu(this);
+  menu->addAction(recordings);
+  menu->addAction(folder);
+  auto* open = new QToolButton(this);
+  open->setObjectName(QStringLiteral("open"));
+  open->setText(QStringLiteral("Открыть…"));
+  open->setToolTip(QStringLiteral("Открыть записи (Ctrl+O) или папку с записями (Ctrl+Shift+O)"));
+  open->setMenu(menu);
+  open->setPopupMode(QToolButton::MenuButtonPopup);
+  open->setMinimumHeight(DialogUnitsY(*this, kButtonHeight));
+  connect(open, &QToolButton::clicked, this, &CVarnettaDlg::OpenRecordings);
+  return open;
+}
+
+void CVarnettaDlg::OpenRecordings() { QueueRecordings(choosers_.recordings()); }
+
+void CVarnettaDlg::OpenFolder() {
+  const QString folder = choosers_.folder();
+  if (!folder.isEmpty()) QueueRecordings({folder});
+}
+
+void CVarnettaDlg::QueueRecordings(const QStringList& paths) {
+  std::vector<std::string> inputs;
+  for (const QString& path : paths) inputs.push_back(QFile::encodeName(path).toStdString());
+  const ExpandedInputs expanded = ExpandInputs(inputs, false, std::nullopt);
+  for (const std::string& folder : expanded.emptyFolders) {
+    logPane_->Append(QStringLiteral("В папке нет записей: %1\r\n").arg(FromUtf8(folder)));
+  }
+  for (const QueuedInput& recording : expanded.recordings) worker_.Push(recording.path);
+}
+
+bool CVarnettaDlg::ProcessQueued(const std::string& path) {
+  // Each recording's part of the log pane is headed by its name; the stored
+  // logs are as specified.
+  const QString heading = QStringLiteral("──── %1 ────\r\n").arg(FromUtf8(path));
+  OnGuiThread([&] { logPane_->Append(heading); });
+  const QueuedRecordingResult result = LoadAndProcess(context_, settings_, path);
+  OnGuiThread([&] { results_->AddRecording(path, result); });
+  return result.processed.continueQueue;
+}
+
+void CVarnettaDlg::ShowPictureOfSelection() {
+  const QList<QTableWidgetSelectionRange> ranges = results_->selectedRanges();
+  const int row = ranges.isEmpty() ? -1 : ranges.front().topRow();
+  showFolder_->setEnabled(!results_->FolderOf(row).isEmpty());
+  signal_->ShowPicture(results_->PictureOf(row));
+}
+
+void CVarnettaDlg::ShowFolderOfSelection() {
+  const QList<QTableWidgetSelectionRange> ranges = results_->selectedRanges();
+  const QString folder = results_->FolderOf(ranges.isEmpty() ? -1 : ranges.front().topRow());
+  if (!folder.isEmpty()) choosers_.showFolder(folder);
 }
 
 void CVarnettaDlg::ReportValuesOutOfRange(const AppSettings& loaded) {
@@ -333,9 +469,11 @@ void CVarnettaDlg::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  // Files and folders alike, in the order of the drop; the worker skips what
-  // does not load.
-  for (const QUrl& url : event->mimeData()->urls()) worker_.Push(QFile::encodeName(url.toLocalFile()).toStdString());
+  // Files and folders alike, in the order of the drop, a folder as the
+  // recordings in it; the worker skips what does not load.
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) paths.push_back(url.toLocalFile());
+  QueueRecordings(paths);
   event->acceptProposedAction();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "app/ProcessingContext.h"
@@ -16,19 +18,26 @@ class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace varnetta {
 
 class LogPane;
+class ResultsTable;
 class SettingsStore;
+class SignalPictureView;
 class SharedSettings;
 
-// The program's window. Recordings dropped onto it are queued for the worker
-// thread; it shows the recording under work, the stage, the progress and the
-// work log, and opens the settings dialog and the About box. The settings are
+// The program's window. Recordings dropped onto it, opened with "Открыть…"
+// or named on the command line are queued for the worker thread, a folder as
+// the recordings in it; it shows the recording under work, the stage, the
+// progress and the work log (each recording's part headed by its name), a
+// table of what each recording gave and the picture of the signal for the row
+// selected, and opens the settings dialog and the About box. The settings are
 // loaded from the store before the worker starts and saved however the
-// window closes. The controls' object names are their ids ("1000" ... "1017",
-// "2" for the close button).
+// window closes. The specified controls' object names are their ids ("1000"
+// ... "1017", "2" for the close button); the added ones are named "open",
+// "results", "signal" and "showFolder".
 class CVarnettaDlg : public QDialog, public Reporter {
   Q_OBJECT
 
@@ -41,6 +50,18 @@ class CVarnettaDlg : public QDialog, public Reporter {
   // Every way of closing ends here: saves the settings and stops the worker
   // (handling events meanwhile) before the window goes.
   void done(int result) override;
+
+  // Queues recordings and folders (a folder as its recordings, by name).
+  void QueueRecordings(const QStringList& paths);
+
+  // What asks the user for recordings, for a folder, and what shows a folder
+  // in the desktop's file manager; tests put their own in.
+  struct Choosers {
+    std::function<QStringList()> recordings;
+    std::function<QString()> folder;
+    std::function<void(const QString&)> showFolder;
+  };
+  void SetChoosers(Choosers choosers) { choosers_ = std::move(choosers); }
 
   // Reporter. Called on the worker thread; each call returns once the window
   // has shown what it reports.
@@ -58,6 +79,13 @@ class CVarnettaDlg : public QDialog, public Reporter {
 
  private:
   void BuildControls();
+  QWidget* BuildOpenButton();
+  void OpenRecordings();
+  void OpenFolder();
+  void ShowFolderOfSelection();
+  void ShowPictureOfSelection();
+  // On the worker thread: processes one queued recording and shows its rows.
+  bool ProcessQueued(const std::string& path);
   void AddAboutItem();
   // Stored values are used as they are; each outside its range gets a line
   // in the log pane, as a decode that fails because of it says nothing of why.
@@ -73,6 +101,7 @@ class CVarnettaDlg : public QDialog, public Reporter {
   ProcessingContext context_;
   Worker worker_;
   CSettingsDlg settingsDialog_;
+  Choosers choosers_;
   QTimer refreshTimer_;
   bool shutDown_ = false;
   bool stopping_ = false;
@@ -87,6 +116,9 @@ class CVarnettaDlg : public QDialog, public Reporter {
   LogPane* logPane_ = nullptr;
   QLabel* path_ = nullptr;
   QLabel* tapeFileNumber_ = nullptr;
+  ResultsTable* results_ = nullptr;
+  SignalPictureView* signal_ = nullptr;
+  QPushButton* showFolder_ = nullptr;
 };
 
 }  // namespace varnetta

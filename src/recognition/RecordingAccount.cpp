@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/TextFormat.h"
 #include "recognition/TapeFileOutput.h"
 
 namespace varnetta {
@@ -58,6 +59,25 @@ const char* StopReason(RecognitionStage stage, bool checksumMatches) {
   return "";
 }
 
+std::string RussianStopReason(const AnalysisAttempt& attempt) {
+  using enum RecognitionStage;
+  switch (attempt.stage) {
+    case Tuning: return "настроечная последовательность не найдена";
+    case FirstMarker: return "не найден первый маркер";
+    case SecondSync: return "нет синхропоследовательности перед заголовком";
+    case SecondMarker: return "не найден маркер перед заголовком";
+    case Header: return "ошибка в заголовке";
+    case ThirdSync: return "нет синхропоследовательности перед данными";
+    case ThirdMarker: return "не найден маркер перед данными";
+    case DataLength: return "длина в заголовке равна нулю";
+    case Data: return "ошибка в данных";
+    case Checksum: return "ошибка при чтении КС";
+    case Complete: break;
+  }
+  if (!attempt.checksumMatches) return "ошибка КС";
+  return attempt.reason.empty() ? "" : "КС совпала, но биты прочитаны неуверенно";
+}
+
 bool GotFurther(const AnalysisAttempt& a, const AnalysisAttempt& b) {
   if (a.stage != b.stage) return a.stage > b.stage;
   return a.checksumMatches && !b.checksumMatches;
@@ -86,6 +106,29 @@ void ShiftPositions(PieceAccount& piece, std::int32_t offset) {
   }
 }
 
+bool ReadGood(const AnalysisAttempt& attempt) {
+  return attempt.stage == RecognitionStage::Complete && attempt.checksumMatches && attempt.reason.empty();
+}
+
+const AnalysisAttempt* PictureAttempt(const PieceAccount& piece) {
+  const AnalysisAttempt* shown = nullptr;
+  for (const AnalysisAttempt& attempt : piece.attempts) {
+    if (!attempt.trace) continue;
+    if (ReadGood(attempt)) return &attempt;
+    if (shown == nullptr || GotFurther(attempt, *shown)) shown = &attempt;
+  }
+  return shown;
+}
+
+void KeepPictureTracesOnly(RecordingAccount& account) {
+  for (PieceAccount& piece : account.pieces) {
+    const AnalysisAttempt* shown = PictureAttempt(piece);
+    for (AnalysisAttempt& attempt : piece.attempts) {
+      if (&attempt != shown) attempt.trace.reset();
+    }
+  }
+}
+
 Envelope EnvelopeOf(SignalView channel, std::int32_t columns) {
   Envelope envelope;
   const auto samples = static_cast<std::int64_t>(channel.size());
@@ -100,11 +143,10 @@ Envelope EnvelopeOf(SignalView channel, std::int32_t columns) {
   return envelope;
 }
 
-bool SavedGoodFile(const RecordingAccount& account) {
-  return std::any_of(account.pieces.begin(), account.pieces.end(), [](const PieceAccount& piece) {
-    return std::any_of(piece.saved.begin(), piece.saved.end(),
-                       [](const SavedFile& file) { return file.verdict == FileVerdict::Good; });
-  });
+std::string TimeOf(std::int32_t sample, std::uint32_t sampleRate) {
+  const std::int64_t milliseconds = sampleRate == 0 ? 0 : std::int64_t{sample} * 1000 / sampleRate;
+  return FormatText("%02lld:%02lld.%03lld", static_cast<long long>(milliseconds / 60000),
+                    static_cast<long long>(milliseconds / 1000 % 60), static_cast<long long>(milliseconds % 1000));
 }
 
 }  // namespace varnetta

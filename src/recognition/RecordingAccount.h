@@ -101,6 +101,10 @@ std::string_view VerdictSuffix(FileVerdict verdict);
 // for a whole reading whose checksum matches.
 const char* StopReason(RecognitionStage stage, bool checksumMatches);
 
+// Why an attempt stopped, in the desktop program's Russian (the account's
+// reason is English, for the command line and the JSON report).
+std::string RussianStopReason(const AnalysisAttempt& attempt);
+
 // Whether an attempt got further than another: to a later stage, or to the
 // same with a matching checksum.
 bool GotFurther(const AnalysisAttempt& a, const AnalysisAttempt& b);
@@ -112,10 +116,23 @@ const AnalysisAttempt* FurthestAttempt(const RecordingAccount& account);
 // channels a sweep analysed to the recording they were cut from.
 void ShiftPositions(PieceAccount& piece, std::int32_t offset);
 
+// Whether an attempt read its file whole with a matching checksum and no doubt.
+bool ReadGood(const AnalysisAttempt& attempt);
+
+// The attempt a picture of the piece shows: the first that read its file
+// good, else the one that got furthest; only attempts that kept a trace
+// count, and none when none did.
+const AnalysisAttempt* PictureAttempt(const PieceAccount& piece);
+
+// Lets go of every trace but those PictureAttempt picks, which is all a
+// front end that keeps accounts for a while needs.
+void KeepPictureTracesOnly(RecordingAccount& account);
+
 // The outline of a channel in `columns` columns (fewer for a short one).
 Envelope EnvelopeOf(SignalView channel, std::int32_t columns);
 
-// Whether any file of the recording was saved as good.
-bool SavedGoodFile(const RecordingAccount& account);
+// A position as the time into the recording, mm:ss.mmm.
+std::string TimeOf(std::int32_t sample, std::uint32_t sampleRate);
+
 
 }  // namespace varnetta

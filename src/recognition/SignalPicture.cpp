@@ -29,13 +29,52 @@ constexpr double kHeight = kLegendY + 24.0;
 struct KindStyle {
   ImpulseKind kind;
   const char* colour;
-  const char* name;
 };
 constexpr KindStyle kKinds[] = {
-    {ImpulseKind::Regular, "#9e9e9e", "tuning/sync"}, {ImpulseKind::Irregular, "#d62728", "irregular"},
-    {ImpulseKind::TooShort, "#e377c2", "too short"},  {ImpulseKind::Zero, "#1f77b4", "0-bit"},
-    {ImpulseKind::One, "#2ca02c", "1-bit"},           {ImpulseKind::Reference, "#c7c7c7", "reference"},
-    {ImpulseKind::Marker, "#ff7f0e", "marker"},       {ImpulseKind::Finish, "#9467bd", "finish"},
+    {ImpulseKind::Regular, "#9e9e9e"}, {ImpulseKind::Irregular, "#d62728"}, {ImpulseKind::TooShort, "#e377c2"},
+    {ImpulseKind::Zero, "#1f77b4"},    {ImpulseKind::One, "#2ca02c"},       {ImpulseKind::Reference, "#c7c7c7"},
+    {ImpulseKind::Marker, "#ff7f0e"},  {ImpulseKind::Finish, "#9467bd"},
+};
+
+// The picture's words in one language; the kinds in the order of kKinds.
+struct Words {
+  const char* kinds[std::size(kKinds)];
+  const char* wholeRecording;
+  const char* signal;
+  const char* piece;         // %d
+  const char* deepRecovery;  // %s
+  const char* file;          // %s
+  const char* readWhole;
+  const char* checksumMatches;
+  const char* stopped;
+  const char* end;
+  const char* stop;
+};
+constexpr Words kEnglish = {
+    {"tuning/sync", "irregular", "too short", "0-bit", "1-bit", "reference", "marker", "finish"},
+    "the whole recording",
+    "the signal as the analysis read it; above, the bits and bytes (octal) it read; below, its impulses",
+    ", piece %d",
+    "deep recovery (%s)",
+    ", file \"%s\"",
+    ": read whole, ",
+    "its checksum matches",
+    ": stopped, ",
+    "end",
+    "stop",
+};
+constexpr Words kRussian = {
+    {"настройка/синхро", "нерегулярный", "слишком короткий", "бит 0", "бит 1", "опорный", "маркер", "финиш"},
+    "вся запись",
+    "сигнал, как его прочёл анализ; над ним прочитанные биты и байты (восьмеричные), под ним его импульсы",
+    ", часть %d",
+    "глубокое восстановление (%s)",
+    ", файл «%s»",
+    ": прочитан целиком, ",
+    "КС совпала",
+    ": остановка, ",
+    "конец",
+    "остановка",
 };
 
 const char* ColourOf(ImpulseKind kind) {
@@ -70,6 +109,11 @@ std::string Escaped(std::string_view text) {
   return escaped;
 }
 
+// The characters of a UTF-8 text, for the width it takes.
+std::size_t CharacterCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 // Maps samples of a stretch onto the columns of the plot.
 struct Scale {
   double first;
@@ -81,8 +125,8 @@ std::string Text(double x, double y, std::string_view text, const char* extra = 
   return FormatText("<text x=\"%.1f\" y=\"%.1f\"%s>%s</text>\n", x, y, extra, Escaped(text).c_str());
 }
 
-std::string Strip(const RecordingAccount& account, const Scale& shown) {
-  std::string svg = Text(kLeft, kStripTop - 6.0, "the whole recording", " class=\"label\"");
+std::string Strip(const RecordingAccount& account, const Scale& shown, const Words& words) {
+  std::string svg = Text(kLeft, kStripTop - 6.0, words.wholeRecording, " class=\"label\"");
   svg += FormatText("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#f4f4f4\"/>\n", kLeft, kStripTop,
                     kPlotWidth, kStripHeight);
   const Scale whole{0.0, static_cast<double>(std::max(1, account.samples))};
@@ -233,31 +277,34 @@ std::string Axis(const Scale& scale, std::uint32_t rate) {
   return svg;
 }
 
-std::string Legend() {
+std::string Legend(const Words& words) {
   std::string svg;
   double x = kLeft;
-  for (const KindStyle& style : kKinds) {
+  for (std::size_t i = 0; i < std::size(kKinds); ++i) {
     svg += FormatText("<rect x=\"%.1f\" y=\"%.1f\" width=\"12\" height=\"12\" fill=\"%s\"/>\n", x, kLegendY - 10.0,
-                      style.colour);
-    svg += Text(x + 16.0, kLegendY, style.name, " class=\"label\"");
-    x += 40.0 + 7.0 * static_cast<double>(std::string_view(style.name).size());
+                      kKinds[i].colour);
+    svg += Text(x + 16.0, kLegendY, words.kinds[i], " class=\"label\"");
+    x += 40.0 + 7.0 * static_cast<double>(CharacterCount(words.kinds[i]));
   }
   return svg;
 }
 
-std::string Title(const RecordingAccount& account, const PieceAccount& piece, const AnalysisAttempt& attempt) {
+std::string Title(const RecordingAccount& account, const PieceAccount& piece, const AnalysisAttempt& attempt,
+                  PictureLanguage language) {
+  const Words& words = language == PictureLanguage::Russian ? kRussian : kEnglish;
   std::string title = account.path.filename().string();
-  if (account.multiFile) title += FormatText(", piece %d", piece.number);
-  title += ", " + (attempt.deepRecovery ? "deep recovery (" + attempt.variant + ")" : attempt.variant);
+  if (account.multiFile) title += FormatText(words.piece, piece.number);
+  title += ", " + (attempt.deepRecovery ? FormatText(words.deepRecovery, attempt.variant.c_str()) : attempt.variant);
   if (attempt.record.HeaderRead()) {
     std::string name = TapeNameToText(attempt.record.name);
     name.erase(name.find_last_not_of(' ') + 1);
-    title += ", file \"" + name + "\"";
+    title += FormatText(words.file, name.c_str());
   }
+  const std::string reason = language == PictureLanguage::Russian ? RussianStopReason(attempt) : attempt.reason;
   if (attempt.stage == RecognitionStage::Complete) {
-    title += ": read whole, " + (attempt.reason.empty() ? std::string("its checksum matches") : attempt.reason);
+    title += words.readWhole + (reason.empty() ? std::string(words.checksumMatches) : reason);
   } else {
-    title += ": stopped, " + attempt.reason;
+    title += words.stopped + reason;
   }
   return Text(kLeft, 24.0, title, " class=\"title\"");
 }
@@ -281,7 +328,9 @@ Scale Shown(const AnalysisTrace& trace, std::int32_t stop) {
 
 }  // namespace
 
-std::string SignalPicture(const RecordingAccount& account, const PieceAccount& piece, const AnalysisAttempt& attempt) {
+std::string SignalPicture(const RecordingAccount& account, const PieceAccount& piece, const AnalysisAttempt& attempt,
+                          PictureLanguage language) {
+  const Words& words = language == PictureLanguage::Russian ? kRussian : kEnglish;
   const AnalysisTrace& trace = *attempt.trace;
   const Scale scale = Shown(trace, attempt.stop);
   std::string svg = FormatText(
@@ -293,11 +342,9 @@ std::string SignalPicture(const RecordingAccount& account, const PieceAccount& p
       ".sample{fill:#777}</style>\n"
       "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n",
       kWidth, kHeight, kWidth, kHeight);
-  svg += Title(account, piece, attempt);
-  svg += Strip(account, scale);
-  svg += Text(kLeft, kSignalLabelY, "the signal as the analysis read it; above, the bits and bytes (octal) it read; "
-                                         "below, its impulses",
-              " class=\"label\"");
+  svg += Title(account, piece, attempt, language);
+  svg += Strip(account, scale, words);
+  svg += Text(kLeft, kSignalLabelY, words.signal, " class=\"label\"");
   svg += Waveform(trace, scale);
   svg += Impulses(trace, scale);
   svg += Bits(trace, attempt.record, scale);
@@ -307,11 +354,11 @@ std::string SignalPicture(const RecordingAccount& account, const PieceAccount& p
                       "stroke-width=\"2\"/>\n",
                       x, kBytesY - 14.0, x, kImpulsesTop + kImpulsesHeight);
     const bool nearRight = x > kLeft + kPlotWidth - 60.0;
-    svg += Text(nearRight ? x - 6.0 : x + 6.0, kSignalTop + 12.0, attempt.reason.empty() ? "end" : "stop",
+    svg += Text(nearRight ? x - 6.0 : x + 6.0, kSignalTop + 12.0, attempt.reason.empty() ? words.end : words.stop,
                 nearRight ? " fill=\"#d62728\" text-anchor=\"end\"" : " fill=\"#d62728\"");
   }
   svg += Axis(scale, account.sampleRate);
-  svg += Legend();
+  svg += Legend(words);
   return svg + "</svg>\n";
 }
 

@@ -12,8 +12,10 @@ namespace varnetta {
 // where there are more samples than columns), the impulses as it measured
 // them coloured by class, the bits and bytes it read written above them,
 // and the stop marked; the time axis in milliseconds and samples. The
-// attempt must hold a trace.
-std::string SignalPicture(const RecordingAccount& account, const PieceAccount& piece,
-                          const AnalysisAttempt& attempt);
+// attempt must hold a trace. Its words are English for the command line,
+// Russian for the desktop program.
+enum class PictureLanguage { English, Russian };
+std::string SignalPicture(const RecordingAccount& account, const PieceAccount& piece, const AnalysisAttempt& attempt,
+                          PictureLanguage language);
 
 }  // namespace varnetta

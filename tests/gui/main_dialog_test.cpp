@@ -31,6 +31,7 @@
 #include "gui/CAboutDlg.h"
 #include "gui/CSettingsDlg.h"
 #include "gui/CVarnettaDlg.h"
+#include "gui/EventWait.h"
 #include "gui/LogPane.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
@@ -157,23 +158,6 @@ class ModalAnswerer {
   QTimer poll_;
 };
 
-// Runs the event loop until the condition holds or the time is up. Unlike
-// QTest::qWait, which sleeps between rounds of events, it handles each event
-// as it comes, so the worker, whose every report waits for the window, runs
-// at its own pace.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QEventLoop loop;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    if (condition() || elapsed.hasExpired(timeoutMs)) loop.quit();
-  });
-  tick.start(10);
-  if (!condition()) loop.exec();
-  return condition();
-}
-
 enum CloseWay { kCloseButton, kEscapeKey, kCloseBox };
 
 }  // namespace
@@ -192,7 +176,7 @@ class MainDialogTest : public QObject {
 
   template <typename Widget = QLabel>
   Widget* Control(const char* id) const {
-    auto* widget = dialog_->findChild<Widget*>(QString::fromLatin1(id), Qt::FindDirectChildrenOnly);
+    auto* widget = dialog_->findChild<Widget*>(QString::fromLatin1(id));
     if (widget == nullptr) qFatal("no control %s", id);
     return widget;
   }
@@ -286,7 +270,7 @@ class MainDialogTest : public QObject {
   }
 
   void decodesDroppedRecordingsInTheirOrder() {
-    // Not in the order of their names; the folder fails to load and is skipped.
+    // Not in the order of their names; the folder holds no recording.
     const std::vector<fs::path> dropped{*work_ / "c.wav", *work_ / "folder", *work_ / "a.wav", *work_ / "b.wav"};
     fs::create_directory(dropped[1]);
     std::uint32_t seed = 1;
@@ -297,12 +281,21 @@ class MainDialogTest : public QObject {
     stored.StoreWorkLog = 1;
 
     // What the processing reports for these recordings, run without a window.
+    // The pane heads each recording's part with its name, after a word on
+    // the empty folder.
     testing::RecordingReporter reference;
+    QString expectedPane = QStringLiteral("В папке нет записей: %1\n").arg(QString::fromStdString(dropped[1].string()));
     {
       SharedSettings referenceSettings;
       referenceSettings.Store(stored);
       ProcessingContext context(reference);
-      for (const fs::path& path : dropped) LoadAndProcess(context, referenceSettings, path.string());
+      for (const fs::path& path : dropped) {
+        if (path.extension() != ".wav") continue;
+        const std::size_t before = reference.pane.size();
+        LoadAndProcess(context, referenceSettings, path.string());
+        expectedPane += QStringLiteral("──── %1 ────\n").arg(QString::fromStdString(path.string())) +
+                        PaneText(reference.pane.substr(before));
+      }
     }
     RemoveOutputs(work_->path());
     std::string lastSizes;
@@ -315,7 +308,7 @@ class MainDialogTest : public QObject {
     Open();
     QCOMPARE(settings_.Snapshot().StoreWorkLog, 1);
     Drop(dropped);
-    QVERIFY(WaitUntil([&] { return ListLogRecordings(work_->path()).size() == 3 && Text("1000") == kQueueEmpty; },
+    QVERIFY(testing::WaitUntil([&] { return ListLogRecordings(work_->path()).size() == 3 && Text("1000") == kQueueEmpty; },
                       kDecodeTimeoutMs));
 
     QCOMPARE(ListLogRecordings(work_->path()),
@@ -325,7 +318,7 @@ class MainDialogTest : public QObject {
     // The stored option was in force from the first recording on.
     QVERIFY(fs::exists(*work_ / "!processing.log"));
 
-    QCOMPARE(Pane()->toPlainText(), PaneText(reference.pane));
+    QCOMPARE(Pane()->toPlainText(), expectedPane);
     QCOMPARE(Text("1008"), QString::fromStdString(dropped.back().string()));
     QCOMPARE(QStringLiteral("sizes %1 %2").arg(Text("1002"), Text("1003")), QString::fromStdString(lastSizes));
     QCOMPARE(Text("1017"), QStringLiteral("1"));
@@ -343,7 +336,7 @@ class MainDialogTest : public QObject {
     Open();
     Drop({large, queued});
     QVERIFY(
-        WaitUntil([&] { return Pane()->toPlainText().contains(QStringLiteral("Распознаём файл")); }, kDecodeTimeoutMs));
+        testing::WaitUntil([&] { return Pane()->toPlainText().contains(QStringLiteral("Распознаём файл")); }, kDecodeTimeoutMs));
 
     QElapsedTimer closing;
     closing.start();
@@ -356,7 +349,7 @@ class MainDialogTest : public QObject {
     // nothing more reaches the pane, the sweep of the large recording never
     // writes its summary and the queued recording is never taken up.
     const QString paneAtClose = Pane()->toPlainText();
-    QVERIFY(!WaitUntil([&] { return Pane()->toPlainText() != paneAtClose; }, kAfterCloseWatchMs));
+    QVERIFY(!testing::WaitUntil([&] { return Pane()->toPlainText() != paneAtClose; }, kAfterCloseWatchMs));
     QVERIFY(!fs::exists(*work_ / "!list.log"));
     QVERIFY(OutputsNamed(work_->path(), "queued").empty());
   }
@@ -419,14 +412,16 @@ class MainDialogTest : public QObject {
     QCOMPARE(Pane()->toPlainText(), QString());
   }
 
-  void keepsItsInitialSizeAsItsMinimum() {
+  // Its designed size is its minimum; it opens larger, with room for the
+  // table of results and the signal.
+  void neverGetsSmallerThanItsDesignedSize() {
     Open();
-    const QSize initial = dialog_->size();
-    QCOMPARE(dialog_->minimumSize(), initial);
-    QVERIFY(initial.width() >= dialog_->minimumSizeHint().width());
-    QVERIFY(initial.height() >= dialog_->minimumSizeHint().height());
-    dialog_->resize(initial - QSize(60, 40));
-    QCOMPARE(dialog_->size(), initial);
+    const QSize minimum = dialog_->minimumSize();
+    QVERIFY(minimum.width() >= dialog_->minimumSizeHint().width());
+    QVERIFY(minimum.height() >= dialog_->minimumSizeHint().height());
+    QVERIFY(dialog_->width() > minimum.width() && dialog_->height() > minimum.height());
+    dialog_->resize(minimum - QSize(60, 40));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog_->size(), minimum, kDialogTimeoutMs);
   }
 
   void controlsFollowTheEdgesTheyAreAnchoredTo() {

@@ -1,4 +1,4 @@
-#include "cli/RecordingInputs.h"
+#include "app/RecordingInputs.h"
 
 #include <algorithm>
 #include <system_error>
@@ -58,7 +58,7 @@ ExpandedInputs ExpandInputs(const std::vector<std::string>& inputs, bool recursi
       continue;
     }
     const std::vector<fs::path> found = RecordingsIn(path, recursive);
-    if (found.empty()) expanded.problems.push_back("no recordings in the folder " + path.string());
+    if (found.empty()) expanded.emptyFolders.push_back(path.string());
     for (const fs::path& recording : found) {
       const fs::path within = recording.parent_path().lexically_relative(path);
       const fs::path into = output.empty() || !recursive ? output : (output / within).lexically_normal();

@@ -15,7 +15,7 @@ struct QueuedInput {
 
 struct ExpandedInputs {
   std::vector<QueuedInput> recordings;
-  std::vector<std::string> problems;  // folders that hold no recording, in English
+  std::vector<std::string> emptyFolders;  // folders given that hold no recording
 };
 
 // The recordings the arguments name, as absolute paths: a file as it is

@@ -1,0 +1,256 @@
+// The main window's additions: the ways to open recordings, the table of
+// what each gave, the folder of a file and the picture of the signal.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/WavWriter.h"
+#include "gui/CSettingsDlg.h"
+#include "gui/CVarnettaDlg.h"
+#include "gui/EventWait.h"
+#include "gui/ResultsTable.h"
+#include "gui/SignalPictureView.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+#include "support/TapeRecords.h"
+#include "support/TapeSignals.h"
+#include "support/TempDir.h"
+#include "tape/TapeSignalWriter.h"
+
+namespace varnetta {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDecodeTimeoutMs = 60000;
+constexpr std::uint32_t kSampleRate = 44100;
+
+TapeRecord Record(const std::string& name, std::size_t bytes, std::uint32_t seed) {
+  TapeRecord record;
+  record.address = 01000;
+  record.name = testing::NameOf(name);
+  record.data = testing::RandomBytes(bytes, seed);
+  return record;
+}
+
+// A mono recording of the tape files; cut to `keep` of its length.
+void WriteRecording(const fs::path& path, const std::vector<TapeRecord>& records, double keep = 1.0) {
+  TapeSignalOptions options;
+  options.period = 12.0;
+  options.leadingSilence = kSampleRate / 2;
+  options.trailingSilence = kSampleRate / 2;
+  options.gapSilence = kSampleRate;
+  std::optional<TapeSignal> signal = WriteTapeSignal(records, options);
+  if (!signal) qFatal("cannot write the tape signal of %s", path.c_str());
+  signal->samples.resize(static_cast<std::size_t>(static_cast<double>(signal->samples.size()) * keep));
+  const std::vector<Signal> channels{std::move(signal->samples)};
+  std::string error;
+  if (!WriteWavFile(path, channels, kSampleRate, WavSampleFormat::Pcm16, error)) qFatal("%s", error.c_str());
+}
+
+QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace
+
+class ResultsWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  CVarnettaDlg& Open() {
+    store_ = std::make_unique<SettingsStore>(DefaultConfigHome());
+    dialog_ = std::make_unique<CVarnettaDlg>(settings_, *store_);
+    dialog_->SetChoosers({[this] { return chosenRecordings_; }, [this] { return chosenFolder_; },
+                          [this](const QString& folder) { shownFolders_ << folder; }});
+    dialog_->show();
+    if (!QTest::qWaitForWindowActive(dialog_.get())) qFatal("the main window did not become active");
+    return *dialog_;
+  }
+
+  ResultsTable* Results() const { return dialog_->findChild<ResultsTable*>(QStringLiteral("results")); }
+  SignalPictureView* Signal() const { return dialog_->findChild<SignalPictureView*>(QStringLiteral("signal")); }
+
+  QString Cell(int row, int column) const {
+    const QTableWidgetItem* item = Results()->item(row, column);
+    return item == nullptr ? QString() : item->text();
+  }
+  QStringList Column(int column) const {
+    QStringList cells;
+    for (int row = 0; row < Results()->rowCount(); ++row) cells << Cell(row, column);
+    return cells;
+  }
+  bool WaitForRows(int rows) const {
+    return testing::WaitUntil([&] { return Results()->rowCount() >= rows; }, kDecodeTimeoutMs);
+  }
+
+  std::unique_ptr<testing::TempDir> configHome_;
+  std::unique_ptr<testing::TempDir> work_;
+  SharedSettings settings_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<CVarnettaDlg> dialog_;
+  QStringList chosenRecordings_;
+  QString chosenFolder_;
+  QStringList shownFolders_;
+
+ private slots:
+  void initTestCase() {
+    configHome_ = std::make_unique<testing::TempDir>();
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome_->path().string()));
+  }
+
+  void init() {
+    work_ = std::make_unique<testing::TempDir>();
+    settings_.Store(AppSettings{});
+    chosenRecordings_.clear();
+    chosenFolder_.clear();
+    shownFolders_.clear();
+  }
+
+  void cleanup() {
+    dialog_.reset();
+    store_.reset();
+    work_.reset();
+  }
+
+  // Without drag and drop: the Open button (and Ctrl+O) for recordings,
+  // its menu (and Ctrl+Shift+O) for a folder, whose recordings are taken
+  // by name; a dropped folder is taken the same way.
+  void opensRecordingsAndFolders() {
+    WriteRecording(*work_ / "b.wav", {Record("B", 100, 1)});
+    fs::create_directories(*work_ / "side");
+    WriteRecording(*work_ / "side" / "d.WAV", {Record("D", 100, 2)});
+    WriteRecording(*work_ / "side" / "c.wav", {Record("C", 100, 3)});
+    testing::WriteFileBytes(*work_ / "side" / "notes.txt", "no recording");
+    fs::create_directories(*work_ / "dropped");
+    WriteRecording(*work_ / "dropped" / "e.wav", {Record("E", 100, 4)});
+    Open();
+    QCOMPARE(dialog_->findChild<QWidget*>(QStringLiteral("1007"))->property("placeholderText").toString(),
+             QStringLiteral("Перетащите записи сюда или нажмите «Открыть…»"));
+
+    chosenRecordings_ = {Q(*work_ / "b.wav")};
+    QTest::mouseClick(dialog_->findChild<QToolButton*>(QStringLiteral("open")), Qt::LeftButton);
+    QVERIFY(WaitForRows(1));
+    chosenFolder_ = Q(*work_ / "side");
+    // To the window, as the desktop delivers keys, so that shortcuts see them.
+    QTest::keyClick(dialog_->windowHandle(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(WaitForRows(3));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(Q(*work_ / "dropped"))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog_.get(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog_.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(WaitForRows(4));
+    QCOMPARE(Column(0), (QStringList{QStringLiteral("b.wav"), QStringLiteral("c.wav"), QStringLiteral("d.WAV"),
+                                     QStringLiteral("e.wav")}));
+    QCOMPARE(Column(1), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")}));
+  }
+
+  // The program as a user starts it: `varnetta FILE...`.
+  void queuesTheRecordingsNamedOnItsCommandLine() {
+    WriteRecording(*work_ / "named.wav", {Record("NAMED", 100, 5)});
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VARNETTA_GUI), {Q(*work_ / "named.wav")});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(testing::WaitUntil([&] { return fs::exists(*work_ / "NAMED.bin"); }, kDecodeTimeoutMs));
+    program.terminate();
+    QVERIFY(program.waitForFinished(kDecodeTimeoutMs));
+  }
+
+  // A row for each file saved, for a recording that gave nothing (with why
+  // and where) and one that could not be read (with what the reader said).
+  void showsWhatEachRecordingGave() {
+    WriteRecording(*work_ / "good.wav", {Record("GOOD", 300, 6)});
+    WriteRecording(*work_ / "cut.wav", {Record("CUT", 2000, 7)}, 0.7);
+    testing::WriteFileBytes(*work_ / "text.wav", "this is no recording at all, only text");
+    Open();
+    dialog_->QueueRecordings({Q(*work_ / "good.wav"), Q(*work_ / "cut.wav"), Q(*work_ / "text.wav")});
+    QVERIFY(WaitForRows(3));
+    QCOMPARE(Column(0), (QStringList{QStringLiteral("good.wav"), QStringLiteral("cut.wav"), QStringLiteral("text.wav")}));
+    QCOMPARE(Cell(0, 1), QStringLiteral("GOOD"));
+    QCOMPARE(Cell(0, 2), QStringLiteral("1000"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("454"));
+    QCOMPARE(Cell(0, 4), QStringLiteral("успешно"));
+    QCOMPARE(Cell(0, 5), QStringLiteral("Фронты:Левый"));
+    QCOMPARE(Cell(0, 6), Q(*work_ / "GOOD.bin"));
+    QVERIFY2(Cell(1, 4).startsWith(QStringLiteral("ничего не найдено: ошибка в данных, остановка на 00:")),
+             qPrintable(Cell(1, 4)));
+    QVERIFY2(Cell(2, 4).startsWith(QStringLiteral("не открыта: ")) && Cell(2, 4).size() > 12, qPrintable(Cell(2, 4)));
+  }
+
+  // Double-click or the button shows the row's folder in the file manager;
+  // selecting a row shows the signal, a failed one where its read stopped.
+  void opensTheFolderAndShowsTheSignal() {
+    fs::create_directories(*work_ / "tapes");
+    WriteRecording(*work_ / "tapes" / "good.wav", {Record("GOOD", 300, 8)});
+    WriteRecording(*work_ / "cut.wav", {Record("CUT", 2000, 9)}, 0.7);
+    Open();
+    auto* showFolder = dialog_->findChild<QPushButton*>(QStringLiteral("showFolder"));
+    QVERIFY(!showFolder->isEnabled());
+    QVERIFY(!Signal()->HasPicture());
+    dialog_->QueueRecordings({Q(*work_ / "tapes" / "good.wav"), Q(*work_ / "cut.wav")});
+    QVERIFY(WaitForRows(2));
+
+    Results()->selectRow(0);
+    QVERIFY(showFolder->isEnabled());
+    QTest::mouseClick(showFolder, Qt::LeftButton);
+    QCOMPARE(shownFolders_, QStringList{Q(*work_ / "tapes")});
+    QVERIFY(Signal()->HasPicture());
+
+    Results()->selectRow(1);
+    Results()->scrollToItem(Results()->item(1, 0));
+    const QRect cell = Results()->visualItemRect(Results()->item(1, 0));
+    QTest::mouseClick(Results()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(Results()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(shownFolders_, (QStringList{Q(*work_ / "tapes"), Q(work_->path())}));
+    QVERIFY(Signal()->HasPicture());
+    QCOMPARE(QString::fromStdString(Results()->PictureOf(1)).contains(QStringLiteral("id=\"stop\"")), true);
+    Signal()->ZoomBy(2.0);
+    QCOMPARE(Signal()->Zoom(), 2.0);
+    QTest::keyClick(Signal(), Qt::Key_0);
+    QCOMPARE(Signal()->Zoom(), 1.0);
+  }
+
+  // A whole side read as one recording: the table says more follows and
+  // offers the settings at the multi-file option.
+  void pointsToMultiFileWhenASideHoldsMore() {
+    WriteRecording(*work_ / "side.wav", {Record("ONE", 100, 10), Record("TWO", 100, 11)});
+    Open();
+    dialog_->QueueRecordings({Q(*work_ / "side.wav")});
+    QVERIFY(WaitForRows(2));
+    QVERIFY2(Cell(1, 4).startsWith(QStringLiteral("дальше есть ещё настроечная последовательность")),
+             qPrintable(Cell(1, 4)));
+    auto* hint = Results()->findChild<QPushButton*>(QStringLiteral("multiFileHint"));
+    QVERIFY(hint != nullptr);
+    bool focused = false;
+    QTimer::singleShot(0, [&] {
+      auto* settings = dialog_->findChild<CSettingsDlg*>();
+      QVERIFY(QTest::qWaitFor([&] { return settings->isVisible(); }));
+      focused = settings->focusWidget() == settings->findChild<QWidget*>(QStringLiteral("1019"));
+      settings->reject();
+    });
+    hint->click();
+    QVERIFY(focused);
+  }
+};
+
+}  // namespace varnetta
+
+QTEST_MAIN(varnetta::ResultsWindowTest)
+#include "results_window_test.moc"
