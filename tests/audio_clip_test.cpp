@@ -72,7 +72,7 @@ TEST(AudioClip, LoadRefusesFilesItCannotRead) {
       {dir.path().string(), "ERROR: File doesn't exist or otherwise can't load file\n" + dir.path().string()},
       {empty, "ERROR: File is not a valid audio file\n" + empty},
       {short_file, "ERROR: File is not a valid audio file\n" + short_file},
-      {text, "Audio File Type: Error"},
+      {text, "Audio File Type: Error\n" + text},
   };
   for (const Row& row : cases) {
     SCOPED_TRACE(row.path);

@@ -8,11 +8,14 @@ std::string SampleTypeWidthMessage(std::int32_t bitDepth) {
   return "ERROR: you are trying to read a " + std::to_string(bitDepth) + "-bit file using a 64-bit sample type";
 }
 
-void ReportError(std::string_view message) { std::cerr << message << std::endl; }
+DecodeResult DecodedWhole() { return {}; }
 
-bool Refuse(std::string_view message) {
-  ReportError(message);
-  return false;
+DecodeResult StoppedByRequest() { return {DecodeResult::Status::Stopped, {}, RefusalCause::Damaged, {}}; }
+
+DecodeResult Refusal(std::string_view message, RefusalCause cause) {
+  return {DecodeResult::Status::Refused, std::string(message), cause, {}};
 }
+
+void ReportError(std::string_view message) { std::cerr << message << std::endl; }
 
 }  // namespace varnetta
