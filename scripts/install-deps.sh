@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libsndfile1-dev sndfile-programs
+  libsndfile1-dev libmagic-dev sndfile-programs
   libgtest-dev libgmock-dev
   libbenchmark-dev
   sox

@@ -230,11 +230,13 @@ TEST(ContainerReader, ReadsLongContainersUpToTheSignalLimit) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.errors,
               "ERROR: this recording holds more than 2147483647 samples per channel, more than can be read\n" +
-                  huge.string() + "\n");
+                  huge.string() +
+                  "\nCut it into shorter recordings first, for example: sox IN OUT.flac trim 0 3:00:00 : newfile : "
+                  "restart\n");
   }
 }
 
-TEST(ContainerReader, RefusesADamagedRecording) {
+TEST(ContainerReader, RefusesADamagedRecordingWithTheLibrarysReason) {
   ASSERT_TRUE(ToolIsInstalled("sox")) << "sox must be on PATH (scripts/install-deps.sh test)";
   TempDir dir;
   const auto noise = dir.path() / "noise.flac";
@@ -244,7 +246,9 @@ TEST(ContainerReader, RefusesADamagedRecording) {
   WriteBytes(cut, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
   const DecodeOutcome outcome = LoadCapturing(cut.string());
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.errors, "Audio File Type: Error\n" + cut.string() + "\n");
+  EXPECT_TRUE(outcome.errors.starts_with("Audio File Type: Error\n" + cut.string() +
+                                         "\nIt could not be read to its end (libsndfile: "))
+      << outcome.errors;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "audio/AudioErrors.h"
 #include "audio/ContainerReader.h"
 #include "audio/FileBuffer.h"
+#include "audio/RefusalHelp.h"
 #include "audio/WaveDecoder.h"
 #include "common/LargeBuffers.h"
 
@@ -102,7 +103,10 @@ DecodeResult LoadFile(const std::string& path, AudioClip& clip, const StopReques
 bool AudioClip::Load(const std::string& path, const StopRequest* stop) {
   Clear();  // the previous recording must not add to the memory this one needs
   const DecodeResult result = LoadFile(path, *this, stop);
-  if (result.Refused()) ReportError(result.message + "\n" + path);
+  if (result.Refused()) {
+    const std::string help = RefusalHelp(result, path);
+    ReportError(result.message + "\n" + path + (help.empty() ? "" : "\n" + help));
+  }
   return result.Read();
 }
 
