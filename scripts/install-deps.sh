@@ -8,7 +8,7 @@ packages=(
   libsndfile1-dev libmagic-dev sndfile-programs
   libgtest-dev libgmock-dev
   libbenchmark-dev
-  sox
+  sox lame
   clang libclang-rt-14-dev
   qt6-base-dev
   fonts-dejavu-core xvfb xauth

@@ -13,11 +13,14 @@
 
 #include "support/AudioFixtures.h"
 #include "support/TempDir.h"
+#include "support/Tools.h"
 
 namespace varnetta::test {
 namespace {
 
 using varnetta::testing::ReadFileBytes;
+using varnetta::testing::RunTool;
+using varnetta::testing::ToolIsInstalled;
 
 constexpr ByteOrder kLittle = ByteOrder::LittleEndian;
 

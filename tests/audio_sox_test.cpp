@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "support/AudioFixtures.h"
+#include "support/Tools.h"
 
 namespace varnetta::test {
 namespace {
+
+using varnetta::testing::RunTool;
+using varnetta::testing::ToolIsInstalled;
 
 struct SoxFormat {
   const char* extension;

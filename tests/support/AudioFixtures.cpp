@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -109,15 +108,6 @@ void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-bool ToolIsInstalled(const std::string& program) {
-  return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-void RunTool(const std::string& command, const std::filesystem::path& log) {
-  const std::string logged = command + " 2>" + log.string();
-  ASSERT_EQ(std::system(logged.c_str()), 0) << command << "\n" << std::ifstream(log).rdbuf();
 }
 
 }  // namespace varnetta::test

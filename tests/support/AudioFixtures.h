@@ -80,10 +80,4 @@ class TempDir {
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 
-// True when the program is on PATH.
-bool ToolIsInstalled(const std::string& program);
-// Runs a shell command that makes a file; fails the test, showing the
-// command's error output, when it does not succeed.
-void RunTool(const std::string& command, const std::filesystem::path& log);
-
 }  // namespace varnetta::test
