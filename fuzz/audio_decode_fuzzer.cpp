@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the decoding of a whole audio file in memory.
+// Feeds arbitrary bytes to the decoding of a whole audio file in memory: the
+// built-in WAV and AIFF decoders, and libsndfile for everything else.
 #include <cstddef>
 #include <cstdint>
 #include <iostream>

@@ -39,7 +39,7 @@ cmake --build build-fuzz -j "$jobs" --target audio_decode_fuzzer
 # New inputs go to a scratch corpus; the committed seeds stay as they are.
 rm -rf build-fuzz/corpus build-fuzz/artifacts
 mkdir -p build-fuzz/corpus build-fuzz/artifacts
-if ! build-fuzz/fuzz/audio_decode_fuzzer -max_total_time="${VARNETTA_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
+if ! LSAN_OPTIONS=suppressions="$PWD/fuzz/lsan.supp" build-fuzz/fuzz/audio_decode_fuzzer -max_total_time="${VARNETTA_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus/audio_decode \
     >build-fuzz/fuzz.log 2>&1; then
   echo "fuzzing found a fault; the end of build-fuzz/fuzz.log:" >&2
