@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Micro-benchmarks of the hot stages over one long noisy stereo recording:
 // loading it (from WAV by the built-in reader, and from the other containers
 // through libsndfile), a convolution, the impulse measurement of both parsers,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Decodes the bundled sample recording: installs what is missing (Debian 12),
 # builds varnetta-cli, decodes a copy of samples/hello.wav in a scratch
 # directory and shows what was recovered.

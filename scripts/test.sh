@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Varnetta and runs every test: the plain build, then the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, then under
 # ThreadSanitizer (without the desktop front end), then a bounded fuzzing run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings that the built-in WAV and AIFF reader leaves to libsndfile:
 // other containers, made by sox and sndfile-convert from WAVs of known
 // samples, and WAV sample formats the built-in reader lacks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written by another program: sox is given known samples as raw PCM and
 // writes them in every format the reader accepts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings of a tape in formats other than the built-in reader's, made
 // from its WAV by the tools a user would use, decode through varnetta-cli.
 #include <gtest/gtest.h>
