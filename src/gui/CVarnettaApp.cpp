@@ -38,6 +38,8 @@ CVarnettaApp::CVarnettaApp(int& argc, char** argv) : QApplication(argc, argv), s
 
 int CVarnettaApp::Run() {
   CVarnettaDlg dialog(settings_, store_);
+  // Recordings named on the command line (as the desktop opens files with the program) are queued first.
+  dialog.QueueRecordings(arguments().mid(1));
   const std::unique_ptr<QSocketNotifier> termination = CloseOnTerminationRequest(dialog);
   dialog.exec();
   return 0;

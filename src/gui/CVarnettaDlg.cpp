@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -334,10 +335,15 @@ void CVarnettaDlg::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  // Files and folders alike, in the order of the drop; the worker skips what
-  // does not load.
-  for (const QUrl& url : event->mimeData()->urls()) worker_.Push(QFile::encodeName(url.toLocalFile()).toStdString());
+  // Files and folders alike, in the order of the drop.
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) paths << url.toLocalFile();
+  QueueRecordings(paths);
   event->acceptProposedAction();
+}
+
+void CVarnettaDlg::QueueRecordings(const QStringList& paths) {
+  for (const QString& path : paths) worker_.Push(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
 }
 
 }  // namespace varnetta

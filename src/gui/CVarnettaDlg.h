@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -42,6 +43,11 @@ class CVarnettaDlg : public QDialog, public Reporter {
   // Every way of closing ends here: saves the settings and stops the worker
   // (handling events meanwhile) before the window goes.
   void done(int result) override;
+
+  // Queues recordings (or folders) for the worker in this order, as a drop
+  // does; a relative path is taken from the current folder. The worker skips
+  // what does not load.
+  void QueueRecordings(const QStringList& paths);
 
   // Reporter. Called on the worker thread; each call returns once the window
   // has shown what it reports.
