@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Varnetta and runs every test: the plain build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then under
-# ThreadSanitizer (without the desktop front end), then a bounded fuzzing run
-# of the audio decoder. Installs what is missing first (Debian 12).
+# Builds Varnetta and runs every test: the plain build, then its Debian
+# package and the check of it, then the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then under ThreadSanitizer
+# (without the desktop front end), then a bounded fuzzing run of the audio
+# decoder. Installs what is missing first (Debian 12).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 jobs=$(nproc)
 
@@ -19,8 +20,13 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+# Every part is built, whatever an earlier scripts/demo.sh left in the cache.
 echo "== plain build"
-build_and_test build
+build_and_test build -DVARNETTA_BUILD_GUI=ON -DVARNETTA_BUILD_TESTS=ON -DVARNETTA_BUILD_BENCH=ON
+
+echo "== Debian package"
+cmake --build build --target package
+packaging/check_package.sh "$(ls -t build/varnetta_*.deb | head -n 1)"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
