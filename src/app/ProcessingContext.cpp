@@ -63,4 +63,11 @@ void ProcessingContext::ReportSkippedLog(const std::filesystem::path& log, std::
   if (skippedLogs_.insert(log).second) reporter_.ReportSkippedLog(log.string(), reason);
 }
 
+bool ProcessingContext::LoadSource(const std::string& path) {
+  std::string refusal;
+  const bool loaded = sourceClip.Load(path, &stopRequested, &refusal);
+  if (!refusal.empty()) reporter_.ReportRefusedRecording(refusal);
+  return loaded;
+}
+
 }  // namespace varnetta

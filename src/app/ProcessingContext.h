@@ -78,6 +78,9 @@ class ProcessingContext final : public SweepReport {
   // To the reporter, once for each log file.
   void ReportSkippedLog(const std::filesystem::path& log, std::string_view reason) override;
 
+  // Loads the recording at path into sourceClip; a refusal goes to the reporter.
+  bool LoadSource(const std::string& path);
+
  private:
   Reporter& reporter_;
   std::set<std::filesystem::path> skippedLogs_;

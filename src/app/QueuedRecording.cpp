@@ -13,7 +13,7 @@ QueuedRecordingResult LoadAndProcess(ProcessingContext& context, const SharedSet
   QueuedRecordingResult result;
   try {
     context.settings = settings.Snapshot();
-    result.loaded = context.sourceClip.Load(path, &context.stopRequested);
+    result.loaded = context.LoadSource(path);
     if (result.loaded) result.processed = ProcessRecording(context, path);
   } catch (...) {
     ReportSkippedRecording(path);

@@ -88,7 +88,7 @@ ProcessedRecording ProcessWholeRecording(ProcessingContext& context) {
   // The sweep made its conditioned channels in the loaded ones: deep
   // recovery reads the recording again.
   context.workClip.Clear();
-  if (!clip.Load(context.recording.path.string(), &context.stopRequested)) return processed;
+  if (!context.LoadSource(context.recording.path.string())) return processed;
   processed.continueQueue = Recover(context, RecoveryStretch{0, clip.SampleCount(), 0.0}, result.tallies.saved, processed);
   return processed;
 }

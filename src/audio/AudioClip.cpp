@@ -101,12 +101,17 @@ DecodeResult LoadFile(const std::string& path, AudioClip& clip, const StopReques
 
 }  // namespace
 
-bool AudioClip::Load(const std::string& path, const StopRequest* stop) {
+bool AudioClip::Load(const std::string& path, const StopRequest* stop, std::string* refusal) {
   Clear();  // the previous recording must not add to the memory this one needs
   const DecodeResult result = LoadFile(path, *this, stop);
   if (result.Refused()) {
     const std::string help = RefusalHelp(result, path);
-    ReportError(result.message + "\n" + path + (help.empty() ? "" : "\n" + help));
+    std::string message = result.message + "\n" + path + (help.empty() ? "" : "\n" + help);
+    if (refusal != nullptr) {
+      *refusal = std::move(message);
+    } else {
+      ReportError(message);
+    }
   }
   return result.Read();
 }

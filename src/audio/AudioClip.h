@@ -22,10 +22,11 @@ class AudioClip {
   std::int32_t bitDepth = 16;
 
   // Reads the file and decodes it: WAV and AIFF with the built-in reader,
-  // other formats through libsndfile. On false a message naming the file went
-  // to standard error, or a stop was requested (stop tested once per block of
-  // work), and the clip's content is to be ignored.
-  bool Load(const std::string& path, const StopRequest* stop = nullptr);
+  // other formats through libsndfile. On false the clip's content is to be
+  // ignored, and a message that names the file went to standard error (or,
+  // when refusal is given, into *refusal), unless a stop was requested (stop
+  // tested once per block of work).
+  bool Load(const std::string& path, const StopRequest* stop = nullptr, std::string* refusal = nullptr);
 
   // Decodes a whole file held in memory, as Load does; a refusal's message
   // names no file.

@@ -39,6 +39,13 @@ void TerminalReporter::ReportSkippedLog(std::string_view log, std::string_view r
   std::fflush(progress_);
 }
 
+void TerminalReporter::ReportRefusedRecording(std::string_view message) {
+  std::lock_guard lock(mutex_);
+  ClearProgressLocked();
+  std::fprintf(progress_, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(progress_);
+}
+
 void TerminalReporter::ShowProgress(std::string_view stage, std::int32_t low, std::int32_t high,
                                     std::int32_t position) {
   if (!showProgress_) return;

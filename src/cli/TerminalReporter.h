@@ -15,8 +15,8 @@ namespace varnetta {
 // output as UTF-8 with plain line feeds, until writing there fails (a closed
 // pipe), after which it is dropped; a one-line progress display goes to
 // standard error, only when that is a terminal, and is wiped before any other
-// text so the two never mix on one line. A skipped log file is named on
-// standard error.
+// text so the two never mix on one line. A skipped log file and a refused
+// recording are named on standard error.
 class TerminalReporter : public Reporter {
  public:
   TerminalReporter(std::FILE* log, std::FILE* progress, bool showProgress);
@@ -27,6 +27,7 @@ class TerminalReporter : public Reporter {
   void SetProgressPosition(std::int32_t position) override;
   void AppendToLogPane(std::string_view text) override;
   void ReportSkippedLog(std::string_view log, std::string_view reason) override;
+  void ReportRefusedRecording(std::string_view message) override;
 
   // Redraws the progress line from what the stage and counters read now.
   void ShowProgress(std::string_view stage, std::int32_t low, std::int32_t high, std::int32_t position);

@@ -322,6 +322,11 @@ void CVarnettaDlg::ReportSkippedLog(std::string_view log, std::string_view reaso
                reason.data());
 }
 
+void CVarnettaDlg::ReportRefusedRecording(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+}
+
 void CVarnettaDlg::dragEnterEvent(QDragEnterEvent* event) {
   if (HoldsOnlyLocalFiles(event->mimeData())) {
     event->acceptProposedAction();
