@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adds a small repeatable noise to a recording, as a tape played back adds
 // hiss: reads IN.wav, optionally puts silence in front of it up to a given
 // duration, adds uniform noise of the given peak from a fixed seed to every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads one recording and prints its size next to the memory bound of a load
 // (file size + 8 bytes per sample and channel). Run it under /usr/bin/time -v
 // to see the peak resident size; audio_load_peak.sh does that.

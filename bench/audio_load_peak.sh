@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak memory of loading a 100 MB stereo 16-bit WAV, against the bound
 # file size + 8 bytes per sample and channel.
 # Usage: bench/audio_load_peak.sh [BUILD_DIR]   (default: build)

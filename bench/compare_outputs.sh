@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that two builds of varnetta-cli give byte-identical outputs on the
 # benchmark recordings: the .bin files, !list.log, the recording log,
 # !processing.log (--store-work-log) and the work log on standard output.

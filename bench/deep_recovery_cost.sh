@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What deep recovery costs: the CPU time of varnetta-cli with --deep-recovery
 # against --no-deep-recovery, the two run in turn (interleaved, so that a
 # machine warming up or busy elsewhere weighs on both alike), on

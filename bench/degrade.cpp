@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applies one degradation to a recording, as a worn tape, a poor player or a
 // careless capture would: reads IN.wav, writes OUT.wav (16-bit PCM, 8-bit for
 // quant8). The same seed gives the same output on every platform: randomness

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How soon varnetta-cli ends after Ctrl-C on a 60-minute stereo recording:
 # a run is timed whole, then SIGINT is sent at every tenth of that time
 # (during the load, the mixing, the searches and the passes), with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes .bin files (short layout) of pseudo-random bytes for the benchmark
 // recordings: DIR/file01.bin, file02.bin, ... one per size given. The bytes
 // come from a fixed seed (--seed N changes it), so every run makes the same files.

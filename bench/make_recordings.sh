@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the two benchmark recordings, stereo 16-bit 44.1 kHz with a small
 # repeatable noise, unless they are there already:
 #   side-a.wav  10 minutes, one tape file of 16 KB ending 0.5 s before the end,

@@ -1,12 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Micro-benchmarks of the hot stages over one long noisy stereo recording:
-// loading it, a convolution, the impulse measurement of both parsers, and a
-// whole sweep with the default settings. Built with the project so that they
-// keep compiling; run by hand (build/bench/micro_benchmarks).
+// loading it (from WAV by the built-in reader, and from the other containers
+// through libsndfile), a convolution, the impulse measurement of both parsers,
+// and a whole sweep with the default settings. Built with the project so that
+// they keep compiling; run by hand (build/bench/micro_benchmarks).
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,13 +94,65 @@ void SetSamples(benchmark::State& state, std::size_t perIteration) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(perIteration));
 }
 
-void BM_Load(benchmark::State& state) {
+// The recording's samples as 16-bit integers, interleaved, as libsndfile writes them.
+std::vector<short> InterleavedPcm16(const AudioClip& clip) {
+  std::vector<short> samples;
+  samples.reserve(2 * static_cast<std::size_t>(clip.SampleCount()));
+  for (std::size_t i = 0; i < clip.channels[0].size(); ++i) {
+    for (const Signal& channel : clip.channels) samples.push_back(static_cast<short>(std::lround(channel[i] * 32767)));
+  }
+  return samples;
+}
+
+// The recording in another container, written once by libsndfile; the WAV itself for 0.
+std::filesystem::path RecordingAs(int format, const char* extension) {
   Recording& recording = TheRecording();
+  if (format == 0) return recording.wav;
+  const std::filesystem::path path = recording.dir / (std::string("tape-") + std::to_string(format) + extension);
+  if (std::filesystem::exists(path)) return path;
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(kRate);
+  info.channels = 2;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) throw std::runtime_error(std::string("cannot write ") + extension + ": " + sf_strerror(nullptr));
+  const std::vector<short> samples = InterleavedPcm16(recording.clip);
+  // In pieces: the Vorbis encoder behind libsndfile 1.2 crashes on one long write.
+  constexpr std::size_t kPieceFrames = 4096;
+  for (std::size_t frame = 0; frame < samples.size() / 2; frame += kPieceFrames) {
+    const std::size_t frames = std::min(kPieceFrames, samples.size() / 2 - frame);
+    sf_writef_short(file, samples.data() + 2 * frame, static_cast<sf_count_t>(frames));
+  }
+  sf_close(file);
+  return path;
+}
+
+// Loading the recording, per sample of each channel: from the WAV by the
+// built-in reader, and through libsndfile from uncompressed containers (which
+// should take at most twice as long) and from compressed ones. The built-in
+// reader fills the channels on two threads: the rates are per second of wall time.
+void BM_Load(benchmark::State& state, int format, const char* extension) {
+  const std::string path = RecordingAs(format, extension).string();
   AudioClip clip;
-  for (auto _ : state) benchmark::DoNotOptimize(clip.Load(recording.wav.string()));
+  for (auto _ : state) {
+    if (!clip.Load(path)) state.SkipWithError("the recording does not load");
+  }
   SetSamples(state, 2 * static_cast<std::size_t>(clip.SampleCount()));
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, wav_builtin, 0, ".wav")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, w64, SF_FORMAT_W64 | SF_FORMAT_PCM_16, ".w64")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, rf64, SF_FORMAT_RF64 | SF_FORMAT_PCM_16, ".rf64")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, wav_mulaw, SF_FORMAT_WAV | SF_FORMAT_ULAW, ".wav")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, ".flac")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, ogg_vorbis, SF_FORMAT_OGG | SF_FORMAT_VORBIS, ".ogg")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, ".mp3")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The derivative (full sine period) or the smoothing (half sine) of the left channel.
 void BM_ApplyKernel(benchmark::State& state) {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Recovery benchmark: how much damage varnetta-cli reads through, with the
 # sweep alone and with deep recovery, and whether it ever saves a wrong file.
 #

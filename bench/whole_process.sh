@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process benchmark of varnetta-cli on the two benchmark recordings
 # (make_recordings.sh): side A, 10 minutes, with the default settings, and
 # side B, 45 minutes, with --multi-file. Prints the median of several runs of

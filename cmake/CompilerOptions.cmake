@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Options every target of the project is compiled with.
 #
 # The decoder's results (impulse classes, positions in the logs) depend on the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each folder of src/ is one library, a layer. Its consumers see its headers
 # as "<folder>/Name.h" through an include root of its own that holds nothing
 # else, and they see only the layers they link: a source that includes a

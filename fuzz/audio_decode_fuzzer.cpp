@@ -1,4 +1,6 @@
-// Feeds arbitrary bytes to the decoding of a whole audio file in memory.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Feeds arbitrary bytes to the decoding of a whole audio file in memory: the
+// built-in WAV and AIFF decoders, and libsndfile for everything else.
 #include <cstddef>
 #include <cstdint>
 #include <iostream>

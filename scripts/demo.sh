@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Decodes the bundled sample recording: installs what is missing (Debian 12),
-# builds varnetta-cli, decodes a copy of samples/hello.wav in a scratch
-# directory and shows what was recovered.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Decodes the bundled sample recording: installs what building varnetta-cli
+# needs when it is missing (Debian 12), builds varnetta-cli alone, decodes a
+# copy of samples/hello.wav in a scratch directory and shows what was
+# recovered.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja >/dev/null
+scripts/install-deps.sh cli
+cmake -S . -B build -G Ninja -DVARNETTA_BUILD_GUI=OFF -DVARNETTA_BUILD_TESTS=OFF -DVARNETTA_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target varnetta-cli >/dev/null
 
 work=$(mktemp -d)

@@ -1,23 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the Debian packages that a use of Varnetta needs, only those that
 # are missing. Needs root (or sudo) only when something is missing.
+#   scripts/install-deps.sh cli      build varnetta-cli (scripts/demo.sh)
+#   scripts/install-deps.sh gui      also build the desktop program
+#   scripts/install-deps.sh package  also build the Debian package
+#   scripts/install-deps.sh test     also run every test and check the package (scripts/test.sh)
+#   scripts/install-deps.sh all      everything (the default)
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev
-  libbenchmark-dev
-  nlohmann-json3-dev
-  libtinyxml2-dev
-  sox
+cli=(g++ cmake ninja-build pkg-config libsndfile1-dev libmagic-dev nlohmann-json3-dev)
+gui=("${cli[@]}" qt6-base-dev qt6-svg-dev)
+package=("${gui[@]}" dpkg-dev)
+test=("${package[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev
+  sox lame sndfile-programs
   clang libclang-rt-14-dev
-  qt6-base-dev
-  qt6-svg-dev
   fonts-dejavu-core xvfb xauth
-)
+  bash-completion lintian)
+
+packages=()
+for group in "${@:-all}"; do
+  case $group in
+    cli) packages+=("${cli[@]}") ;;
+    gui) packages+=("${gui[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+    test | all) packages+=("${test[@]}") ;;
+    *)
+      echo "usage: $0 [cli|gui|package|test|all]..." >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
   fi

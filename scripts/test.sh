@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds Varnetta and runs every test: the plain build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then under
-# ThreadSanitizer (without the desktop front end), then a bounded fuzzing run
-# of the audio decoder. Installs what is missing first (Debian 12).
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds Varnetta and runs every test: the plain build, then its Debian
+# package and the check of it, then the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then under ThreadSanitizer
+# (without the desktop front end), then a bounded fuzzing run of the audio
+# decoder. Installs what is missing first (Debian 12).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 jobs=$(nproc)
 
@@ -18,8 +20,13 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+# Every part is built, whatever an earlier scripts/demo.sh left in the cache.
 echo "== plain build"
-build_and_test build
+build_and_test build -DVARNETTA_BUILD_GUI=ON -DVARNETTA_BUILD_TESTS=ON -DVARNETTA_BUILD_BENCH=ON
+
+echo "== Debian package"
+cmake --build build --target package
+packaging/check_package.sh "$(ls -t build/varnetta_*.deb | head -n 1)"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -39,7 +46,7 @@ cmake --build build-fuzz -j "$jobs" --target audio_decode_fuzzer
 # New inputs go to a scratch corpus; the committed seeds stay as they are.
 rm -rf build-fuzz/corpus build-fuzz/artifacts
 mkdir -p build-fuzz/corpus build-fuzz/artifacts
-if ! build-fuzz/fuzz/audio_decode_fuzzer -max_total_time="${VARNETTA_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
+if ! LSAN_OPTIONS=suppressions="$PWD/fuzz/lsan.supp" build-fuzz/fuzz/audio_decode_fuzzer -max_total_time="${VARNETTA_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus/audio_decode \
     >build-fuzz/fuzz.log 2>&1; then
   echo "fuzzing found a fault; the end of build-fuzz/fuzz.log:" >&2

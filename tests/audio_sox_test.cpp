@@ -1,25 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written by another program: sox is given known samples as raw PCM and
 // writes them in every format the reader accepts.
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/AudioFixtures.h"
+#include "support/Tools.h"
 
 namespace varnetta::test {
 namespace {
+
+using varnetta::testing::RunTool;
+using varnetta::testing::ToolIsInstalled;
 
 struct SoxFormat {
   const char* extension;
   bool floating;
   int bits;
 };
-
-bool SoxIsInstalled() { return std::system("command -v sox > /dev/null 2>&1") == 0; }
 
 // Integer codes from the bottom to the top of the range, or floats sox keeps exactly.
 std::vector<std::int64_t> KnownCodes(int bits) {
@@ -68,14 +69,11 @@ void ConvertWithSox(const std::filesystem::path& raw_path, const SoxFormat& form
                                std::to_string(channel_count) + " -r 8000 -L ";
   const std::string output_spec = (format.floating ? "-e floating-point " : "") + std::string("-b ") +
                                   std::to_string(format.bits) + " ";
-  const std::string log = path.string() + ".log";
-  const std::string command =
-      "sox -D " + raw_spec + raw_path.string() + " " + output_spec + path.string() + " 2>" + log;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << std::ifstream(log).rdbuf();
+  RunTool("sox -D " + raw_spec + raw_path.string() + " " + output_spec + path.string(), path.string() + ".log");
 }
 
 TEST(SoxFiles, ReadBackTheSamplesSoxWasGiven) {
-  ASSERT_TRUE(SoxIsInstalled()) << "sox must be on PATH (scripts/install-deps.sh installs it)";
+  ASSERT_TRUE(ToolIsInstalled("sox")) << "sox must be on PATH (scripts/install-deps.sh installs it)";
   struct Row {
     SoxFormat format;
     std::vector<int> channel_counts;
@@ -106,7 +104,7 @@ TEST(SoxFiles, ReadBackTheSamplesSoxWasGiven) {
 }
 
 TEST(SoxFiles, RefusesAFourChannelAiff) {
-  ASSERT_TRUE(SoxIsInstalled()) << "sox must be on PATH (scripts/install-deps.sh installs it)";
+  ASSERT_TRUE(ToolIsInstalled("sox")) << "sox must be on PATH (scripts/install-deps.sh installs it)";
   TempDir dir;
   const SoxFormat format{"aiff", false, 16};
   const KnownSignal known = MakeKnownSignal(format, 4);
@@ -115,7 +113,8 @@ TEST(SoxFiles, RefusesAFourChannelAiff) {
   const DecodeOutcome outcome = LoadCapturing((dir.path() / "four.aiff").string());
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.errors,
-            "ERROR: this AIFF file seems to be neither mono nor stereo (perhaps multi-track, or corrupted?)\n");
+            "ERROR: this AIFF file seems to be neither mono nor stereo (perhaps multi-track, or corrupted?)\n" +
+                (dir.path() / "four.aiff").string() + "\n");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <string>
@@ -188,8 +189,6 @@ TEST(WaveDecoder, RefusesWhatItCannotRead) {
       {"block align one off", WaveFile({{"fmt ", FormatWith(1, 1, 16000, 3, 16)}, {"data", sample}}), inconsistent},
       {"fmt chunk cut short", ByteWriter(kLittle).Text("RIFF").U32(0).Text("WAVE").Text("data").U32(0)
                                   .Text("fmt ").U32(16).U16(1).bytes(), bad_channels},
-      {"12 bits, consistent header", WaveFile({{"fmt ", FormatWith(1, 1, 12000, 1, 12)}, {"data", sample}}),
-       "ERROR: this file has a bit depth that is not 8, 16, 24 or 32 bits"},
   };
   for (const RefusalCase& row : cases) {
     SCOPED_TRACE(row.name);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varnetta-cli as built, in folders and with names that try to make it hang,
 // follow a link, split a log line, lose work or write into the wrong file.
 // Every run is bounded: a hang fails the test instead of holding it up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the command line tells the user: the summary, the quiet and verbose
 // modes, where outputs go, folders, the settings in force, the JSON report
 // and the pictures of the signal.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bundled sample recording is what `encode` makes of samples/HELLO.bin,
 # and decoding it gives that file back.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +111,13 @@ TEST_F(Sweep, AStereoRecordingIsAnalysedWithItsMixAsTheThirdChannel) {
     const SignalView channel = context.workClip.Channel(c);
     EXPECT_TRUE(std::equal(channel.begin(), channel.end(), expected[c]->begin(), expected[c]->end()));
   }
+}
+
+TEST_F(Sweep, AMonoRecordingHasNoRightChannelOrMix) {
+  ASSERT_TRUE(Process({Tape(8.0)}));
+  ASSERT_EQ(context.workClip.ChannelCount(), 1);
+  EXPECT_TRUE(context.workClip.Channel(1).empty());
+  EXPECT_TRUE(context.workClip.Channel(2).empty());
 }
 
 // Each pass reads its own channel: with the tape in one channel of an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word-at-a-time impulse scan and the search for regular runs built on it
 // must measure exactly what the parsers' impulse-by-impulse reading measures;
 // these compare the two on random signals full of the cases that tell them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Worker.h"
 
 #include <gtest/gtest.h>
@@ -232,15 +233,28 @@ TEST(Worker, SkipsAFolderAFileThatIsNoRecordingAndAMissingPathAndGoesOn) {
   testing::WriteFileBytes(h.dir / "notes.wav", "these are notes, not samples of a recording\n");
   const TapeRecord record = h.AddRecording("good.wav", 4);
 
+  ::testing::internal::CaptureStderr();
   RunBounded([&] {
     for (const char* name : {"folder.wav", "notes.wav", "missing.wav", "good.wav"}) h.Push(name);
     h.worker->Start();
     h.WaitForPassEnds(1);
     h.worker->StopWorker();
   });
+  // The reader's refusals reach the front end, which shows them: nothing bypasses it.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   EXPECT_EQ(h.shown, Shown({"path folder.wav", "load", "path notes.wav", "load", "path missing.wav", "load",
                             "path good.wav", "load", "end"}));
+  std::vector<std::string> refusals;
+  for (const std::string& call : h.reporter.calls) {
+    if (call.starts_with("refused ")) refusals.push_back(call);
+  }
+  EXPECT_EQ(refusals, (std::vector<std::string>{
+                          "refused ERROR: File doesn't exist or otherwise can't load file\n" + h.PathOf("folder.wav"),
+                          "refused Audio File Type: Error\n" + h.PathOf("notes.wav") +
+                              "\nThis is not an audio recording: ASCII text.",
+                          "refused ERROR: File doesn't exist or otherwise can't load file\n" + h.PathOf("missing.wav"),
+                      }));
   EXPECT_EQ(ListedRecordings(h, {"folder.wav", "notes.wav", "missing.wav", "good.wav"}),
             std::vector<std::string>{"good.wav"});
   EXPECT_TRUE(BinHolds(h.dir / BinNameOf(record), record));

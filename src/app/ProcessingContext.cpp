@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ProcessingContext.h"
 
 #include <algorithm>
@@ -60,6 +61,13 @@ void ProcessingContext::AppendWorkLog(std::string_view message) {
 void ProcessingContext::ReportSkippedLog(const std::filesystem::path& log, std::string_view reason) {
   // A log is appended to many times; telling the front end once is enough.
   if (skippedLogs_.insert(log).second) reporter_.ReportSkippedLog(log.string(), reason);
+}
+
+bool ProcessingContext::LoadSource(const std::string& path, std::string& refusal) {
+  refusal.clear();
+  const bool loaded = sourceClip.Load(path, &stopRequested, &refusal);
+  if (!refusal.empty()) reporter_.ReportRefusedRecording(refusal);
+  return loaded;
 }
 
 }  // namespace varnetta

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
@@ -82,6 +83,10 @@ class ProcessingContext final : public SweepReport {
   void AppendWorkLog(std::string_view message) override;
   // To the reporter, once for each log file.
   void ReportSkippedLog(const std::filesystem::path& log, std::string_view reason) override;
+
+  // Loads the recording at path into sourceClip; a refusal goes to the
+  // reporter, and is kept in refusal.
+  bool LoadSource(const std::string& path, std::string& refusal);
 
  private:
   Reporter& reporter_;

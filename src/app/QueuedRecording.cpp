@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/QueuedRecording.h"
 
 #include "app/ProcessingContext.h"
 #include "app/RecordingDriver.h"
 #include "app/SkippedRecording.h"
-#include "audio/AudioErrors.h"
 #include "settings/AppSettings.h"
 
 namespace varnetta {
@@ -11,16 +11,14 @@ namespace varnetta {
 QueuedRecordingResult LoadAndProcess(ProcessingContext& context, const SharedSettings& settings,
                                      const std::string& path) {
   QueuedRecordingResult result;
-  ForgetRefusals();
   try {
     context.settings = settings.Snapshot();
-    result.loaded = context.sourceClip.Load(path, &context.stopRequested);
+    result.loaded = context.LoadSource(path, result.refusal);
     if (result.loaded) result.processed = ProcessRecording(context, path);
   } catch (...) {
     result.refusal = ReportSkippedRecording(path);
     result.loaded = false;
   }
-  if (!result.loaded && result.refusal.empty()) result.refusal = LastRefusal();
   // A recording's channels run to hundreds of megabytes: none is kept idle.
   context.sourceClip.Clear();
   context.workClip.Clear();

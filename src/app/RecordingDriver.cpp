@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/RecordingDriver.h"
 
 #include <iterator>
@@ -119,7 +120,8 @@ ProcessedRecording ProcessWholeRecording(ProcessingContext& context) {
   // The sweep made its conditioned channels in the loaded ones: deep
   // recovery reads the recording again.
   context.workClip.Clear();
-  if (!clip.Load(context.recording.path.string(), &context.stopRequested)) return processed;
+  std::string refusal;
+  if (!context.LoadSource(context.recording.path.string(), refusal)) return processed;
   processed.continueQueue = Recover(context, RecoveryStretch{0, clip.SampleCount(), 0.0}, result.tallies.saved,
                                     processed.account.pieces.back());
   return processed;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ class Reporter {
   // A log file beside the recording that was skipped, and why (English);
   // called once for each log file.
   virtual void ReportSkippedLog(std::string_view log, std::string_view reason) = 0;
+  // A recording that could not be read: the reader's message, which names the
+  // file and may run over several lines (English; for standard error).
+  virtual void ReportRefusedRecording(std::string_view message) = 0;
 };
 
 }  // namespace varnetta

@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/AiffDecoder.h"
 
 #include <cmath>
 #include <limits>
 
-#include "audio/AudioErrors.h"
 #include "audio/FrameDecoder.h"
 
 namespace varnetta {
@@ -45,13 +45,13 @@ std::uint32_t ConvertAiffSampleRate(std::span<const std::uint8_t, 10> field) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(negative ? -whole : whole));
 }
 
-bool DecodeAiff(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
+DecodeResult DecodeAiff(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
   const std::int64_t commonChunk = FindChunk(buffer, "COMM", kOrder);
   const std::int64_t soundChunk = FindChunk(buffer, "SSND", kOrder);
   const bool isAifc = HasIdentifier(buffer, 8, "AIFC");
   if (commonChunk < 0 || soundChunk < 0 || !HasIdentifier(buffer, 0, "FORM") ||
       !(isAifc || HasIdentifier(buffer, 8, "AIFF"))) {
-    return Refuse("ERROR: this doesn't seem to be a valid AIFF file");
+    return Refusal("ERROR: this doesn't seem to be a valid AIFF file");
   }
 
   const std::uint16_t channelCount = ReadU16(buffer, commonChunk + 8, kOrder);
@@ -59,14 +59,15 @@ bool DecodeAiff(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
   clip.bitDepth = static_cast<std::int16_t>(ReadU16(buffer, commonChunk + 14, kOrder));
   clip.sampleRate = ReadSampleRate(buffer, commonChunk + 16);
 
-  if (clip.bitDepth < 0 || clip.bitDepth > 64) return Refuse(SampleTypeWidthMessage(clip.bitDepth));
-  if (clip.sampleRate == 0) return Refuse("ERROR: this AIFF file has an unsupported sample rate");
+  if (clip.bitDepth < 0 || clip.bitDepth > 64) return Refusal(SampleTypeWidthMessage(clip.bitDepth));
+  if (clip.sampleRate == 0) return Refusal("ERROR: this AIFF file has an unsupported sample rate");
   if (channelCount != 1 && channelCount != 2) {
-    return Refuse("ERROR: this AIFF file seems to be neither mono nor stereo (perhaps multi-track, or corrupted?)");
+    return Refusal("ERROR: this AIFF file seems to be neither mono nor stereo (perhaps multi-track, or corrupted?)");
   }
-  if (!IsSupportedBitDepth(clip.bitDepth)) return Refuse(kUnsupportedBitDepthMessage);
+  if (!IsSupportedBitDepth(clip.bitDepth)) return Refusal(kUnsupportedBitDepthMessage);
   if (frameCount > static_cast<std::uint32_t>(kMaxSignalLength)) {
-    return Refuse("ERROR: this AIFF file holds more than 2147483647 sample frames per channel");
+    return Refusal("ERROR: this AIFF file holds more than 2147483647 sample frames per channel",
+                   RefusalCause::TooManySamples);
   }
 
   // Sizes and products in 64 bits: what would overflow 32 bits cannot match and is refused.
@@ -78,7 +79,7 @@ bool DecodeAiff(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
   const std::int64_t soundSize = static_cast<std::int32_t>(ReadU32(buffer, soundChunk + 4, kOrder));
   const bool sizeMatches = soundSize - 8 == sampleBytes || soundSize - 8 - dataOffset == sampleBytes;
   if (!sizeMatches || sampleBytes > static_cast<std::int64_t>(buffer.size()) - start) {
-    return Refuse("ERROR: the metadatafor this file doesn't seem right");
+    return Refusal("ERROR: the metadatafor this file doesn't seem right");
   }
 
   FrameLayout layout;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/AudioErrors.h"
 
 #include <iostream>
@@ -8,25 +9,14 @@ std::string SampleTypeWidthMessage(std::int32_t bitDepth) {
   return "ERROR: you are trying to read a " + std::to_string(bitDepth) + "-bit file using a 64-bit sample type";
 }
 
-namespace {
+DecodeResult DecodedWhole() { return {}; }
 
-// A front end shows the refusal of the recording its worker was loading.
-thread_local std::string lastRefusal;
+DecodeResult StoppedByRequest() { return {DecodeResult::Status::Stopped, {}, RefusalCause::Damaged, {}}; }
 
-}  // namespace
-
-void ReportError(std::string_view message) {
-  lastRefusal = message;
-  std::cerr << message << std::endl;
+DecodeResult Refusal(std::string_view message, RefusalCause cause) {
+  return {DecodeResult::Status::Refused, std::string(message), cause, {}};
 }
 
-const std::string& LastRefusal() { return lastRefusal; }
-
-void ForgetRefusals() { lastRefusal.clear(); }
-
-bool Refuse(std::string_view message) {
-  ReportError(message);
-  return false;
-}
+void ReportError(std::string_view message) { std::cerr << message << std::endl; }
 
 }  // namespace varnetta

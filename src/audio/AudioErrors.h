@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
@@ -12,19 +13,38 @@ inline constexpr std::string_view kUnsupportedBitDepthMessage =
 inline constexpr std::string_view kSamplesPastEndMessage =
     "ERROR: read file error as the metadata indicates more samples than there are in the file data";
 inline constexpr std::string_view kTooLargeMessage = "ERROR: File is too large to load (2 GiB or more)";
+inline constexpr std::string_view kUnknownTypeMessage = "Audio File Type: Error";
 
 // The refusal of a bits-per-sample field wider than one stored sample value.
 std::string SampleTypeWidthMessage(std::int32_t bitDepth);
 
-// Writes one message and a line end to standard error and flushes it; the
-// message is also kept as this thread's last refusal.
+// Why a reader refused a file, which decides what else the user is told.
+enum class RefusalCause {
+  Damaged,          // the message says what is wrong with the file
+  SampleFormat,     // a WAV in a sample format the built-in reader lacks: the library may read it
+  Unreadable,       // neither reader knows the file's format or encoding
+  TooLargeFile,     // a WAV or AIFF of 2 GiB or more
+  TooManySamples,   // more samples per channel than a signal holds
+};
+
+// How a reader's attempt at a file ended.
+struct DecodeResult {
+  enum class Status { Read, Refused, Stopped };
+  Status status = Status::Read;
+  std::string message;  // the refusal, in the reader's words
+  RefusalCause cause = RefusalCause::Damaged;
+  std::string libraryReason;  // what the library said when it could not read the file either
+
+  bool Read() const { return status == Status::Read; }
+  bool Refused() const { return status == Status::Refused; }
+};
+
+DecodeResult DecodedWhole();
+// Given up without a message because a stop was requested.
+DecodeResult StoppedByRequest();
+DecodeResult Refusal(std::string_view message, RefusalCause cause = RefusalCause::Damaged);
+
+// Writes one message and a line end to standard error and flushes it.
 void ReportError(std::string_view message);
-
-// The last message this thread reported since ForgetRefusals; empty if none.
-const std::string& LastRefusal();
-void ForgetRefusals();
-
-// Reports the message; returns false, the result of every refusal.
-bool Refuse(std::string_view message);
 
 }  // namespace varnetta

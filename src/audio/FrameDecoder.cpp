@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/FrameDecoder.h"
 
 #include <algorithm>
 #include <array>
 
-#include "audio/AudioErrors.h"
 #include "common/LargeBuffers.h"
 #include "common/TwoThreads.h"
 
@@ -54,8 +54,8 @@ constexpr std::int64_t kFramesPerBlock = std::int64_t{1} << 20;
 bool Stopped(const StopRequest* stop) { return stop != nullptr && stop->IsRequested(); }
 
 template <ByteOrder Order, SampleEncoding Encoding>
-bool DecodeFramesAs(FileBytes buffer, const FrameLayout& layout, std::vector<Signal>& channels,
-                    const StopRequest* stop) {
+DecodeResult DecodeFramesAs(FileBytes buffer, const FrameLayout& layout, std::vector<Signal>& channels,
+                            const StopRequest* stop) {
   constexpr int kBytes = BytesPerSample(Encoding);
   const SampleConverter<Order, Encoding> convert;
   const auto channelCount = static_cast<std::size_t>(layout.channelCount);
@@ -80,21 +80,21 @@ bool DecodeFramesAs(FileBytes buffer, const FrameLayout& layout, std::vector<Sig
       }
     }
   });
-  if (Stopped(stop)) return false;
+  if (Stopped(stop)) return StoppedByRequest();
   for (std::int64_t frame = std::max<std::int64_t>(wholeFrames, 0); frame < layout.frameCount; ++frame) {
     const std::int64_t frameStart = layout.start + frame * layout.frameStride;
     for (std::size_t c = 0; c < channelCount; ++c) {
       const std::int64_t position = frameStart + static_cast<std::int64_t>(c) * kBytes;
-      if (!HoldsBytes(buffer, position, kBytes)) return Refuse(kSamplesPastEndMessage);
+      if (!HoldsBytes(buffer, position, kBytes)) return Refusal(kSamplesPastEndMessage);
       channels[c].push_back(convert(buffer.data() + position));
     }
   }
-  return true;
+  return DecodedWhole();
 }
 
 template <ByteOrder Order>
-bool DecodeFramesIn(FileBytes buffer, const FrameLayout& layout, SampleEncoding encoding, std::vector<Signal>& channels,
-                    const StopRequest* stop) {
+DecodeResult DecodeFramesIn(FileBytes buffer, const FrameLayout& layout, SampleEncoding encoding,
+                            std::vector<Signal>& channels, const StopRequest* stop) {
   using enum SampleEncoding;
   switch (encoding) {
     case Unsigned8: return DecodeFramesAs<Order, Unsigned8>(buffer, layout, channels, stop);
@@ -104,13 +104,13 @@ bool DecodeFramesIn(FileBytes buffer, const FrameLayout& layout, SampleEncoding 
     case Signed32: return DecodeFramesAs<Order, Signed32>(buffer, layout, channels, stop);
     case Float32: return DecodeFramesAs<Order, Float32>(buffer, layout, channels, stop);
   }
-  return false;
+  return Refusal(kUnsupportedBitDepthMessage);
 }
 
 }  // namespace
 
-bool DecodeFrames(FileBytes buffer, const FrameLayout& layout, SampleEncoding encoding, ByteOrder order,
-                  std::vector<Signal>& channels, const StopRequest* stop) {
+DecodeResult DecodeFrames(FileBytes buffer, const FrameLayout& layout, SampleEncoding encoding, ByteOrder order,
+                          std::vector<Signal>& channels, const StopRequest* stop) {
   return order == ByteOrder::BigEndian
              ? DecodeFramesIn<ByteOrder::BigEndian>(buffer, layout, encoding, channels, stop)
              : DecodeFramesIn<ByteOrder::LittleEndian>(buffer, layout, encoding, channels, stop);

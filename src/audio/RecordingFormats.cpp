@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/RecordingFormats.h"
 
 #include <string>
@@ -7,7 +8,9 @@ namespace varnetta {
 
 namespace {
 
-constexpr std::string_view kExtensions[] = {".wav", ".wave", ".aif", ".aiff", ".aifc"};
+// The built-in reader's containers, then the library's commonest.
+constexpr std::string_view kExtensions[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga",
+                                            ".opus", ".mp3", ".w64", ".rf64", ".caf", ".au", ".snd"};
 
 std::string AsciiLower(std::string text) {
   for (char& c : text) {
@@ -25,5 +28,7 @@ bool HasRecordingExtension(const std::filesystem::path& path) {
   }
   return false;
 }
+
+std::span<const std::string_view> RecordingExtensions() { return kExtensions; }
 
 }  // namespace varnetta

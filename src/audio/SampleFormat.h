@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <bit>
@@ -12,10 +13,13 @@ namespace varnetta {
 enum class SampleEncoding { Unsigned8, Signed8, Signed16, Signed24, Signed32, Float32 };
 
 // Integer samples are divided by their most positive code, which so maps to exactly 1.0.
-inline constexpr double kFullScale8 = 127.0;
-inline constexpr double kFullScale16 = 32767.0;
-inline constexpr double kFullScale24 = 8388607.0;
-inline constexpr double kFullScale32 = 2147483647.0;
+constexpr double FullScale(int bits) { return static_cast<double>((std::int64_t{1} << (bits - 1)) - 1); }
+inline constexpr double kFullScale8 = FullScale(8);
+inline constexpr double kFullScale16 = FullScale(16);
+inline constexpr double kFullScale24 = FullScale(24);
+inline constexpr double kFullScale32 = FullScale(32);
+static_assert(kFullScale8 == 127.0 && kFullScale16 == 32767.0 && kFullScale24 == 8388607.0 &&
+              kFullScale32 == 2147483647.0);
 
 // Unsigned 8-bit samples are centred on this code.
 inline constexpr int kUnsigned8Centre = 128;

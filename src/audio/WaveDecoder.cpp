@@ -1,6 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/WaveDecoder.h"
 
-#include "audio/AudioErrors.h"
 #include "audio/FrameDecoder.h"
 
 namespace varnetta {
@@ -37,11 +37,11 @@ SampleEncoding WaveSampleEncoding(std::int32_t bitDepth, bool floatSamples) {
 
 }  // namespace
 
-bool DecodeWave(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
+DecodeResult DecodeWave(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
   const std::int64_t dataChunk = FindChunk(buffer, "data", kOrder);
   const std::int64_t formatChunk = FindChunk(buffer, "fmt ", kOrder);
   if (dataChunk < 0 || formatChunk < 0 || !HasIdentifier(buffer, 0, "RIFF") || !HasIdentifier(buffer, 8, "WAVE")) {
-    return Refuse("ERROR: this doesn't seem to be a valid .WAV file");
+    return Refusal("ERROR: this doesn't seem to be a valid .WAV file");
   }
 
   const std::uint16_t formatTag = ReadU16(buffer, formatChunk + 8, kOrder);
@@ -51,20 +51,21 @@ bool DecodeWave(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
   const std::uint16_t blockAlign = ReadU16(buffer, formatChunk + 20, kOrder);
   clip.bitDepth = static_cast<std::int16_t>(ReadU16(buffer, formatChunk + 22, kOrder));
 
-  if (clip.bitDepth < 0 || clip.bitDepth > 64) return Refuse(SampleTypeWidthMessage(clip.bitDepth));
+  if (clip.bitDepth < 0 || clip.bitDepth > 64) return Refusal(SampleTypeWidthMessage(clip.bitDepth));
   if (formatTag != kTagPcm && formatTag != kTagFloat && formatTag != kTagExtensible) {
-    return Refuse("ERROR: this .WAV file is encoded in a format that this library does not support at present");
+    return Refusal("ERROR: this .WAV file is encoded in a format that this library does not support at present",
+                   RefusalCause::SampleFormat);
   }
   if (channelCount == 0 || channelCount > kMaxChannels) {
-    return Refuse("ERROR: this WAV file seems to be an invalid number of channels (or corrupted?)");
+    return Refusal("ERROR: this WAV file seems to be an invalid number of channels (or corrupted?)");
   }
   const auto bits = static_cast<std::uint32_t>(clip.bitDepth);
   const std::uint32_t expectedByteRate = (std::uint32_t{channelCount} * clip.sampleRate * bits) >> 3;  // modulo 2^32
   const std::uint32_t expectedBlockAlign = (bits / 8) * std::uint32_t{channelCount};
   if (byteRate != expectedByteRate || blockAlign != expectedBlockAlign) {
-    return Refuse("ERROR: the header data in this WAV file seems to be inconsistent");
+    return Refusal("ERROR: the header data in this WAV file seems to be inconsistent");
   }
-  if (!IsSupportedBitDepth(clip.bitDepth)) return Refuse(kUnsupportedBitDepthMessage);
+  if (!IsSupportedBitDepth(clip.bitDepth)) return Refusal(kUnsupportedBitDepthMessage, RefusalCause::SampleFormat);
 
   // A negative size gives no frames; a trailing partial frame is ignored.
   const std::int64_t dataSize = static_cast<std::int32_t>(ReadU32(buffer, dataChunk + 4, kOrder));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/TerminalReporter.h"
 
 #include "common/Utf8.h"
@@ -35,6 +36,13 @@ void TerminalReporter::ReportSkippedLog(std::string_view log, std::string_view r
   const std::string name = ReplaceControlCharacters(log);
   std::fprintf(progress_, "varnetta-cli: skipped the log file %s: %.*s\n", name.c_str(),
                static_cast<int>(reason.size()), reason.data());
+  std::fflush(progress_);
+}
+
+void TerminalReporter::ReportRefusedRecording(std::string_view message) {
+  std::lock_guard lock(mutex_);
+  ClearProgressLocked();
+  std::fprintf(progress_, "%.*s\n", static_cast<int>(message.size()), message.data());
   std::fflush(progress_);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace varnetta {
 // there fails (a closed pipe), after which it is dropped; a one-line progress
 // display goes to the message stream, only when that is a terminal, and is
 // wiped before any other text so the two never mix on one line. A skipped
-// log file is named on the message stream.
+// log file and a refused recording are named on the message stream.
 class TerminalReporter : public Reporter {
  public:
   TerminalReporter(std::FILE* log, std::FILE* progress, bool showProgress);
@@ -26,6 +27,7 @@ class TerminalReporter : public Reporter {
   void SetProgressPosition(std::int32_t position) override;
   void AppendToLogPane(std::string_view text) override;
   void ReportSkippedLog(std::string_view log, std::string_view reason) override;
+  void ReportRefusedRecording(std::string_view message) override;
 
   // Writes a text to the message stream, the progress line wiped first.
   void PrintMessage(std::string_view text);

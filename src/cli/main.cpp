@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -16,12 +17,13 @@ void PrintHelp() {
       "Usage: varnetta-cli [options] RECORDING|FOLDER...\n"
       "       varnetta-cli encode [options] BIN... -o OUT.wav\n"
       "\n"
-      "Decodes the tape files in WAV or AIFF recordings of cassette tapes and writes each\n"
-      "one as a .bin file beside its recording, never overwriting a file; !list.log and\n"
-      "a .log per recording are written beside it too. A folder stands for the\n"
-      "recordings in it, by name. At the end of each recording a summary on standard\n"
-      "error tells what was saved, or why nothing was. The stored settings are used; the\n"
-      "setting options below change them for this run only.\n"
+      "Decodes the tape files in recordings of cassette tapes (WAV, AIFF, FLAC, Ogg, MP3,\n"
+      "W64, RF64 and the other formats of libsndfile) and writes each one as a .bin file\n"
+      "beside its recording, never overwriting a file; !list.log and a .log per\n"
+      "recording are written beside it too. A folder stands for the recordings in it,\n"
+      "by name. At the end of each recording a summary on standard error tells what\n"
+      "was saved, or why nothing was. The stored settings are used; the setting options\n"
+      "below change them for this run only.\n"
       "\n"
       "Options:\n"
       "  -v, --verbose\n      write the work log to standard output as well\n"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/CVarnettaApp.h"
 
 #include <QDialog>
@@ -37,7 +38,8 @@ CVarnettaApp::CVarnettaApp(int& argc, char** argv) : QApplication(argc, argv), s
 
 int CVarnettaApp::Run() {
   CVarnettaDlg dialog(settings_, store_);
-  // Qt has taken its own options out of the arguments by now.
+  // Recordings named on the command line (as the desktop opens files with the
+  // program) are queued first; Qt has taken its own options out by now.
   dialog.QueueRecordings(arguments().mid(1));
   const std::unique_ptr<QSocketNotifier> termination = CloseOnTerminationRequest(dialog);
   dialog.exec();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QApplication>
@@ -22,7 +23,8 @@ class CVarnettaApp : public QApplication {
  public:
   CVarnettaApp(int& argc, char** argv);
 
-  // Shows the main window and returns the exit status once it has closed.
+  // Shows the main window, with the recordings named on the command line
+  // queued, and returns the exit status once it has closed.
   int Run();
 
  private:

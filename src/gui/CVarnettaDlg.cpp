@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/CVarnettaDlg.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -26,13 +28,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "app/QueuedRecording.h"
 #include "app/RecordingInputs.h"
+#include "audio/RecordingFormats.h"
 #include "common/TextFormat.h"
 #include "common/Utf8.h"
 #include "gui/AppIcon.h"
@@ -109,9 +112,15 @@ bool HoldsOnlyLocalFiles(const QMimeData* mime) {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// "Записи (*.wav *.wave ...);;Все файлы (*)"
+QString RecordingsFilter() {
+  QStringList patterns;
+  for (std::string_view extension : RecordingExtensions()) patterns << QStringLiteral("*") + FromUtf8(extension);
+  return QStringLiteral("Записи (%1);;Все файлы (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
 QStringList ChooseRecordings(QWidget* parent) {
-  return QFileDialog::getOpenFileNames(parent, QStringLiteral("Открыть записи"), QString(),
-                                       QStringLiteral("Записи (*.wav *.wave *.aif *.aiff *.aifc);;Все файлы (*)"));
+  return QFileDialog::getOpenFileNames(parent, QStringLiteral("Открыть записи"), QString(), RecordingsFilter());
 }
 
 QString ChooseFolder(QWidget* parent) {
@@ -322,8 +331,11 @@ void CVarnettaDlg::OpenFolder() {
 }
 
 void CVarnettaDlg::QueueRecordings(const QStringList& paths) {
+  // Absolute now: the worker reads them later, perhaps from another folder.
   std::vector<std::string> inputs;
-  for (const QString& path : paths) inputs.push_back(QFile::encodeName(path).toStdString());
+  for (const QString& path : paths) {
+    inputs.push_back(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+  }
   const ExpandedInputs expanded = ExpandInputs(inputs, false, std::nullopt);
   for (const std::string& folder : expanded.emptyFolders) {
     logPane_->Append(QStringLiteral("В папке нет записей: %1\r\n").arg(FromUtf8(folder)));
@@ -454,6 +466,11 @@ void CVarnettaDlg::ReportSkippedLog(std::string_view log, std::string_view reaso
   const std::string name = ReplaceControlCharacters(log);
   std::fprintf(stderr, "varnetta: skipped the log file %s: %.*s\n", name.c_str(), static_cast<int>(reason.size()),
                reason.data());
+}
+
+void CVarnettaDlg::ReportRefusedRecording(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
 }
 
 void CVarnettaDlg::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QDialog>
@@ -72,6 +73,7 @@ class CVarnettaDlg : public QDialog, public Reporter {
   void AppendToLogPane(std::string_view text) override;
   // On standard error, as the reader's refusals are.
   void ReportSkippedLog(std::string_view log, std::string_view reason) override;
+  void ReportRefusedRecording(std::string_view message) override;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

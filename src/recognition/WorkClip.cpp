@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "recognition/WorkClip.h"
 
 #include <algorithm>
@@ -75,7 +76,8 @@ std::span<double> WorkClip::TakeOver(int from, int to) {
 
 SignalView WorkClip::Channel(int index) const {
   if (index >= kFirstDerived) return storage_[static_cast<std::size_t>(index)];
-  return given_[static_cast<std::size_t>(index)];
+  const auto given = static_cast<std::size_t>(index);
+  return given < given_.size() ? given_[given] : SignalView();
 }
 
 double WorkClip::Level(int index) const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <array>
@@ -51,7 +52,8 @@ class WorkClip {
   // `from`, so that it can be made from it in place; `from` must not be read
   // after.
   std::span<double> TakeOver(int from, int to);
-  // Any channel a pass may read.
+  // Any channel a pass may read; empty for one not handed over (the right
+  // channel of a mono recording).
   SignalView Channel(int index) const;
   // The mean level of a channel (CWaveParserProto::MeanLevel): summed once
   // when a channel is handed over, since several readers need it, and for a

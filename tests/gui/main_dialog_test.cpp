@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -326,6 +327,22 @@ class MainDialogTest : public QObject {
     QCOMPARE(Text("1005"), QStringLiteral("100"));
     QCOMPARE(Text("1006"), QStringLiteral("0"));
     QCOMPARE(Control<QProgressBar>("1001")->value(), 0);
+  }
+
+  void decodesRecordingsNamedOnItsCommandLine() {
+    // As the desktop passes the files it opens with the program: absolute, or
+    // relative to the folder the program was started in.
+    WriteRecording(*work_ / "a.wav", kSmallDataBytes, 1);
+    WriteRecording(*work_ / "b.wav", kSmallDataBytes, 2);
+    Open();
+    const fs::path startedIn = fs::current_path();
+    fs::current_path(work_->path());
+    dialog_->QueueRecordings({QStringLiteral("b.wav"), QString::fromStdString((*work_ / "a.wav").string())});
+    fs::current_path(startedIn);
+    QVERIFY(testing::WaitUntil([&] { return ListLogRecordings(work_->path()).size() == 2 && Text("1000") == kQueueEmpty; },
+                      kDecodeTimeoutMs));
+    QCOMPARE(ListLogRecordings(work_->path()), (QStringList{QString::fromStdString((*work_ / "b.wav").string()),
+                                                           QString::fromStdString((*work_ / "a.wav").string())}));
   }
 
   void closingWhileDecodingEndsTheWorkerAndTheWindow() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's additions: the ways to open recordings, the table of
 // what each gave, the folder of a file and the picture of the signal.
 #include <QApplication>

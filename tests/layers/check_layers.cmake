@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every layer can include the headers of exactly the layers it
 # links: with the include directories its sources are compiled with, a
 # header of each layer it links is found, and one of each other layer is not.

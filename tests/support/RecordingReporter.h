@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@
 namespace varnetta::testing {
 
 // Keeps every call, in order, as one line of text ("range -50 0", "pos 7",
-// "path /a/b.wav", "sizes 100 4", "pane <text>", "skipped <log>: <reason>"),
+// "path /a/b.wav", "sizes 100 4", "pane <text>", "skipped <log>: <reason>",
+// "refused <message>"),
 // and the pane's text.
 // Not synchronised: read what it kept only once the caller's thread is done.
 // StopOnPaneText makes it request a stop when a pane text holds a given
@@ -37,6 +39,7 @@ class RecordingReporter final : public Reporter {
   void ReportSkippedLog(std::string_view log, std::string_view reason) override {
     Record("skipped " + std::string(log) + ": " + std::string(reason));
   }
+  void ReportRefusedRecording(std::string_view message) override { Record("refused " + std::string(message)); }
 
   // Called with each call's line once it is kept, on the caller's thread.
   std::function<void(const std::string& call)> onCall;

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace varnetta {
+
+// What a file holds, as libmagic recognises it by its content.
+struct FileKind {
+  std::string mimeType;     // such as "audio/x-m4a" or "text/plain"
+  std::string description;  // such as "ASCII text"
+
+  // Sound or video: a recording, whether or not it can be read.
+  bool IsRecording() const;
+};
+
+// None when libmagic or its database cannot be had, or the file cannot be read.
+std::optional<FileKind> IdentifyFile(const std::string& path);
+
+}  // namespace varnetta
