@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audio/AudioClip.h"
 #include "audio/WavWriter.h"
@@ -48,19 +49,19 @@ bool ParseArguments(int argc, char** argv, NoiseRequest& request) {
 }
 
 // Silence in front of every channel, so that they last `samples` in all.
-void PadFront(varnetta::AudioClip& clip, std::size_t samples) {
-  for (varnetta::Signal& channel : clip.channels) {
+void PadFront(std::vector<varnetta::Signal>& channels, std::size_t samples) {
+  for (varnetta::Signal& channel : channels) {
     if (channel.size() < samples) channel.insert(channel.begin(), samples - channel.size(), 0.0);
   }
 }
 
 // The 32-bit draws of mt19937 are fixed by the standard, unlike its
 // distributions, so the noise is scaled by hand to -amplitude .. +amplitude.
-void AddNoise(varnetta::AudioClip& clip, std::uint32_t seed, double amplitude) {
+void AddNoise(std::vector<varnetta::Signal>& channels, std::uint32_t seed, double amplitude) {
   std::mt19937 random(seed);
-  const std::size_t length = clip.channels.empty() ? 0 : clip.channels.front().size();
+  const std::size_t length = channels.empty() ? 0 : channels.front().size();
   for (std::size_t i = 0; i < length; ++i) {
-    for (varnetta::Signal& channel : clip.channels) {
+    for (varnetta::Signal& channel : channels) {
       const double unit = static_cast<double>(random()) / 4294967295.0;  // 0 .. 1
       channel[i] += (unit + unit - 1.0) * amplitude;
     }
@@ -77,10 +78,11 @@ int main(int argc, char** argv) {
   }
   varnetta::AudioClip clip;
   if (!clip.Load(request.input)) return 1;
-  PadFront(clip, static_cast<std::size_t>(std::llround(request.durationSeconds * clip.sampleRate)));
-  AddNoise(clip, request.seed, request.amplitude);
+  std::vector<varnetta::Signal> channels = varnetta::ReadChannels(clip);
+  PadFront(channels, static_cast<std::size_t>(std::llround(request.durationSeconds * clip.sampleRate)));
+  AddNoise(channels, request.seed, request.amplitude);
   std::string error;
-  if (!varnetta::WriteWavFile(request.output, clip.channels, clip.sampleRate, varnetta::WavSampleFormat::Pcm16,
+  if (!varnetta::WriteWavFile(request.output, channels, clip.sampleRate, varnetta::WavSampleFormat::Pcm16,
                               error)) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;

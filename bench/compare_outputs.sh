@@ -11,6 +11,10 @@
 # every option on (every variant, the long layout, saving in spite of
 # checksum and recognition errors), as does the worn recording, on which
 # those errors occur.
+# The sample formats and containers other than 16-bit WAV, and channels
+# aligned with a larger delta, are compared on copies of side A and of the
+# worn recording made here with sox; the JSON report and the pictures of
+# every file (--json --plot=all) on the worn recording as FLAC.
 # Both builds run on the same path, so the logs may name it. Both run with
 # -v, which writes the work log to standard output; BASE_OPTS and NEW_OPTS
 # replace that option for a build that predates it (BASE_OPTS= for one).
@@ -76,4 +80,20 @@ every_option=(--levels-on-fronts --long-bin --ignore-crc --ignore-errors)
 compare_case "A, every option" "$recordings/side-a.wav" "${every_option[@]}"
 compare_case "B, multi-file, every option" "$recordings/side-b.wav" --multi-file "${every_option[@]}"
 compare_case "worn, multi-file, every option" "$recordings/worn.wav" --multi-file "${every_option[@]}"
+
+# Copies of the recordings in other forms, made once.
+derive() {  # name, source, sox effects and options...
+  local name=$1 source=$2
+  shift 2
+  [ -f "$recordings/$name" ] || sox "$source" "$@"
+}
+derive side-a-24bit.wav "$recordings/side-a.wav" -b 24 "$recordings/side-a-24bit.wav"
+derive side-a-float.wav "$recordings/side-a.wav" -e floating-point -b 32 "$recordings/side-a-float.wav"
+# The right channel 40 samples (3.3 periods) later than the left.
+derive worn-delayed.wav "$recordings/worn.wav" "$recordings/worn-delayed.wav" delay 0 40s
+derive worn.flac "$recordings/worn.wav" "$recordings/worn.flac"
+compare_case "A, 24-bit" "$recordings/side-a-24bit.wav"
+compare_case "A, 32-bit float, every variant" "$recordings/side-a-float.wav" --levels-on-fronts
+compare_case "worn, channels 40 samples apart, multi-file" "$recordings/worn-delayed.wav" --multi-file
+compare_case "worn as FLAC, JSON report and every picture" "$recordings/worn.flac" --multi-file --json --plot=all
 exit "$failed"

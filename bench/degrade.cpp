@@ -120,7 +120,13 @@ class Random {
   std::mt19937 engine_;
 };
 
-std::size_t Length(const varnetta::AudioClip& clip) {
+// A recording's channels in memory, as the damage is done to them.
+struct Recording {
+  std::vector<varnetta::Signal> channels;
+  std::uint32_t sampleRate = 0;
+};
+
+std::size_t Length(const Recording& clip) {
   return clip.channels.empty() ? 0 : clip.channels.front().size();
 }
 
@@ -131,7 +137,7 @@ struct Activity {
   double rms = 0.0;
 };
 
-Activity MeasureActivity(const varnetta::AudioClip& clip) {
+Activity MeasureActivity(const Recording& clip) {
   Activity activity;
   activity.blockSize = std::max<std::size_t>(1, clip.sampleRate / 100);
   const std::size_t length = Length(clip);
@@ -165,7 +171,7 @@ double Rms(const Signal& s) {
   return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size()));
 }
 
-double ReferenceRms(const varnetta::AudioClip& clip, const Request& request) {
+double ReferenceRms(const Recording& clip, const Request& request) {
   return request.hasReference ? std::pow(10.0, request.referenceDb / 20.0) : MeasureActivity(clip).rms;
 }
 
@@ -214,7 +220,7 @@ void AddScaled(Signal& channel, const Signal& noise, double rms) {
   for (std::size_t i = 0; i < channel.size(); ++i) channel[i] += noise[i] * scale;
 }
 
-void AddNoise(varnetta::AudioClip& clip, const Request& request) {
+void AddNoise(Recording& clip, const Request& request) {
   Random random(request.seed);
   const double rms = ReferenceRms(clip, request) / std::pow(10.0, request.strength / 20.0);
   for (Signal& channel : clip.channels) {
@@ -269,7 +275,7 @@ class Interpolator {
 
 // Resamples every channel: output sample n is the input read at position(n).
 template <class Position>
-void Resample(varnetta::AudioClip& clip, Position position) {
+void Resample(Recording& clip, Position position) {
   const Interpolator interpolator;
   const auto inputLength = static_cast<double>(Length(clip));
   std::vector<double> positions;
@@ -285,7 +291,7 @@ void Resample(varnetta::AudioClip& clip, Position position) {
   }
 }
 
-void WowAndFlutter(varnetta::AudioClip& clip, const Request& request) {
+void WowAndFlutter(Recording& clip, const Request& request) {
   Random random(request.seed);
   const double peak = request.strength / 100.0;
   struct Tone {
@@ -305,7 +311,7 @@ void WowAndFlutter(varnetta::AudioClip& clip, const Request& request) {
   });
 }
 
-void BaselineWander(varnetta::AudioClip& clip, const Request& request) {
+void BaselineWander(Recording& clip, const Request& request) {
   Random random(request.seed);
   struct Tone {
     double w, weight, phase;
@@ -330,7 +336,7 @@ void BaselineWander(varnetta::AudioClip& clip, const Request& request) {
 }
 
 // Bilinear transform of s / (s + wc), the corner prewarped.
-void HighPass(varnetta::AudioClip& clip, const Request& request) {
+void HighPass(Recording& clip, const Request& request) {
   const double k = std::tan(kPi * request.strength / clip.sampleRate);
   const double b0 = 1.0 / (1.0 + k);
   const double a1 = (k - 1.0) / (1.0 + k);
@@ -346,7 +352,7 @@ void HighPass(varnetta::AudioClip& clip, const Request& request) {
 }
 
 // (c + z^-1) / (1 + c z^-1): flat magnitude, 90 degrees of phase at the corner.
-void AllPass(varnetta::AudioClip& clip, const Request& request) {
+void AllPass(Recording& clip, const Request& request) {
   const double k = std::tan(kPi * request.cornerHz / clip.sampleRate);
   const double c = (k - 1.0) / (k + 1.0);
   const auto sections = static_cast<int>(request.strength);
@@ -363,7 +369,7 @@ void AllPass(varnetta::AudioClip& clip, const Request& request) {
   }
 }
 
-void Dropouts(varnetta::AudioClip& clip, const Request& request) {
+void Dropouts(Recording& clip, const Request& request) {
   const std::size_t length = Length(clip);
   const auto span = static_cast<std::size_t>(std::llround(request.lengthMs / 1000.0 * clip.sampleRate));
   const std::size_t edge = std::max<std::size_t>(
@@ -397,7 +403,7 @@ void Dropouts(varnetta::AudioClip& clip, const Request& request) {
   }
 }
 
-void Hum(varnetta::AudioClip& clip, const Request& request) {
+void Hum(Recording& clip, const Request& request) {
   Random random(request.seed);
   Signal hum(Length(clip));
   for (int harmonic = 1; harmonic <= 7; ++harmonic) {
@@ -410,7 +416,7 @@ void Hum(varnetta::AudioClip& clip, const Request& request) {
   for (Signal& channel : clip.channels) AddScaled(channel, hum, rms);
 }
 
-void Clip(varnetta::AudioClip& clip, const Request& request) {
+void Clip(Recording& clip, const Request& request) {
   double peak = 0.0;
   for (const Signal& channel : clip.channels) {
     for (const double x : channel) peak = std::max(peak, std::fabs(x));
@@ -421,14 +427,14 @@ void Clip(varnetta::AudioClip& clip, const Request& request) {
   }
 }
 
-void Gain(varnetta::AudioClip& clip, double db) {
+void Gain(Recording& clip, double db) {
   const double gain = std::pow(10.0, db / 20.0);
   for (Signal& channel : clip.channels) {
     for (double& x : channel) x *= gain;
   }
 }
 
-void StereoDelay(varnetta::AudioClip& clip, const Request& request) {
+void StereoDelay(Recording& clip, const Request& request) {
   const auto delay = static_cast<std::size_t>(request.strength);
   Signal left = std::move(clip.channels.front());
   Signal right(delay, 0.0);
@@ -440,7 +446,7 @@ void StereoDelay(varnetta::AudioClip& clip, const Request& request) {
 // A capture sets its gain so that the loudest part just fits: a degradation
 // that pushes the peak past full scale (hum, wander, loud noise) is scaled
 // down as a whole instead of being clipped, which would be another damage.
-void FitFullScale(varnetta::AudioClip& clip) {
+void FitFullScale(Recording& clip) {
   constexpr double kHeadroom = 0.99;
   double peak = 0.0;
   for (const Signal& channel : clip.channels) {
@@ -450,7 +456,7 @@ void FitFullScale(varnetta::AudioClip& clip) {
 }
 
 // Applies the degradation; false for an unknown kind or a strength out of range.
-bool Apply(varnetta::AudioClip& clip, const Request& request) {
+bool Apply(Recording& clip, const Request& request) {
   const std::string& kind = request.kind;
   const double s = request.strength;
   if (kind == "white" || kind == "pink" || kind == "brown") {
@@ -497,8 +503,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, kUsage, argv[0]);
     return 2;
   }
-  varnetta::AudioClip clip;
-  if (!clip.Load(request.input)) return 1;
+  varnetta::AudioClip loaded;
+  if (!loaded.Load(request.input)) return 1;
+  Recording clip{varnetta::ReadChannels(loaded), loaded.sampleRate};
   if (Length(clip) == 0 || !Apply(clip, request)) {
     std::fprintf(stderr, "%s: cannot apply %s %g to %s\n", argv[0], request.kind.c_str(), request.strength,
                  request.input.c_str());

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Micro-benchmarks of the hot stages over one long noisy stereo recording:
-// loading it (from WAV by the built-in reader, and from the other containers
-// through libsndfile), a convolution, the impulse measurement of both parsers,
-// and a whole sweep with the default settings. Built with the project so that
+// reading its samples (from WAV by the built-in reader, and from the other
+// containers through libsndfile), a convolution, the impulse measurement of
+// both parsers, and a whole sweep with the default settings. Built with the project so that
 // they keep compiling; run by hand (build/bench/micro_benchmarks).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -54,7 +54,7 @@ class QuietProgress final : public ProgressSink {
 struct Recording {
   std::filesystem::path dir;
   std::filesystem::path wav;
-  AudioClip clip;
+  std::vector<Signal> channels;
 
   Recording() {
     dir = std::filesystem::temp_directory_path() / ("varnetta-micro-" + std::to_string(::getpid()));
@@ -77,7 +77,9 @@ struct Recording {
     }
     std::string error;
     WriteWavFile(wav, channels, kRate, WavSampleFormat::Pcm16, error);
+    AudioClip clip;
     clip.Load(wav.string());
+    this->channels = ReadChannels(clip);
   }
   ~Recording() {
     std::error_code ignored;
@@ -95,11 +97,11 @@ void SetSamples(benchmark::State& state, std::size_t perIteration) {
 }
 
 // The recording's samples as 16-bit integers, interleaved, as libsndfile writes them.
-std::vector<short> InterleavedPcm16(const AudioClip& clip) {
+std::vector<short> InterleavedPcm16(const std::vector<Signal>& channels) {
   std::vector<short> samples;
-  samples.reserve(2 * static_cast<std::size_t>(clip.SampleCount()));
-  for (std::size_t i = 0; i < clip.channels[0].size(); ++i) {
-    for (const Signal& channel : clip.channels) samples.push_back(static_cast<short>(std::lround(channel[i] * 32767)));
+  samples.reserve(2 * channels[0].size());
+  for (std::size_t i = 0; i < channels[0].size(); ++i) {
+    for (const Signal& channel : channels) samples.push_back(static_cast<short>(std::lround(channel[i] * 32767)));
   }
   return samples;
 }
@@ -116,7 +118,7 @@ std::filesystem::path RecordingAs(int format, const char* extension) {
   info.format = format;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) throw std::runtime_error(std::string("cannot write ") + extension + ": " + sf_strerror(nullptr));
-  const std::vector<short> samples = InterleavedPcm16(recording.clip);
+  const std::vector<short> samples = InterleavedPcm16(recording.channels);
   // In pieces: the Vorbis encoder behind libsndfile 1.2 crashes on one long write.
   constexpr std::size_t kPieceFrames = 4096;
   for (std::size_t frame = 0; frame < samples.size() / 2; frame += kPieceFrames) {
@@ -127,15 +129,27 @@ std::filesystem::path RecordingAs(int format, const char* extension) {
   return path;
 }
 
-// Loading the recording, per sample of each channel: from the WAV by the
-// built-in reader, and through libsndfile from uncompressed containers (which
-// should take at most twice as long) and from compressed ones. The built-in
-// reader fills the channels on two threads: the rates are per second of wall time.
+// Both channels read through once, a block at a time, as the passes read them.
+void ReadThrough(const AudioClip& clip) {
+  constexpr std::int32_t kBoth[] = {0, 1};
+  std::vector<std::unique_ptr<ChannelProducer>> channels = clip.OpenChannels(kBoth);
+  Signal block(std::size_t{1} << 16);
+  for (std::int64_t first = 0; first < clip.SampleCount(); first += static_cast<std::int64_t>(block.size())) {
+    for (const auto& channel : channels) channel->Produce(first, block);
+    benchmark::DoNotOptimize(block.data());
+  }
+}
+
+// Loading the recording and reading its samples once, per sample of each
+// channel: from the WAV by the built-in reader, and through libsndfile from
+// uncompressed containers (which should take at most twice as long) and
+// from compressed ones (which the loading reads through once more).
 void BM_Load(benchmark::State& state, int format, const char* extension) {
   const std::string path = RecordingAs(format, extension).string();
   AudioClip clip;
   for (auto _ : state) {
     if (!clip.Load(path)) state.SkipWithError("the recording does not load");
+    ReadThrough(clip);
   }
   SetSamples(state, 2 * static_cast<std::size_t>(clip.SampleCount()));
 }
@@ -154,32 +168,36 @@ BENCHMARK_CAPTURE(BM_Load, ogg_vorbis, SF_FORMAT_OGG | SF_FORMAT_VORBIS, ".ogg")
 BENCHMARK_CAPTURE(BM_Load, mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, ".mp3")
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The derivative (full sine period) or the smoothing (half sine) of the left channel.
-void BM_ApplyKernel(benchmark::State& state) {
-  const SignalView source = TheRecording().clip.channels[0];
+// The derivative (full sine period) or the smoothing (half sine) of the left
+// channel, made a window's block at a time.
+void BM_Convolution(benchmark::State& state) {
+  const SignalView source = TheRecording().channels[0];
   QuietProgress progress;
   Signal kernel;
   BuildKernel(kernel, kTunePeriod, state.range(0) == 0 ? KernelKind::SinePeriod : KernelKind::HalfSine, progress);
-  Signal target(source.size());
+  ConvolvedChannel convolved(std::make_unique<SignalProducer>(source), kernel);
+  Signal block(std::size_t{1} << 18);
   for (auto _ : state) {
-    ApplyKernel(kernel, source, target, "", progress, kNeverStopped);
-    benchmark::ClobberMemory();
+    for (std::int64_t first = 0; first < convolved.Length(); first += static_cast<std::int64_t>(block.size())) {
+      convolved.Produce(first, block);
+      benchmark::DoNotOptimize(block.data());
+    }
   }
   SetSamples(state, source.size());
 }
-BENCHMARK(BM_ApplyKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convolution)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The left channel as a parser of this kind reads it in a sweep: raw for
 // levels, its derivative for edges.
 template <class Parser>
 Signal ChannelFor() {
-  Signal signal = TheRecording().clip.channels[0];
+  Signal signal = TheRecording().channels[0];
   if (std::is_same_v<Parser, CWaveParserFront>) {
     QuietProgress progress;
     Signal kernel;
     BuildKernel(kernel, kTunePeriod, KernelKind::SinePeriod, progress);
     Signal derivative(signal.size());
-    ApplyKernel(kernel, signal, derivative, "", progress, kNeverStopped);
+    ConvolvedChannel(std::make_unique<SignalProducer>(signal), kernel).Produce(0, derivative);
     signal.swap(derivative);
   }
   return signal;
@@ -190,11 +208,12 @@ template <class Parser>
 void BM_NextImpulse(benchmark::State& state) {
   Parser parser(TolerancesOf(AppSettings{}));
   const Signal signal = ChannelFor<Parser>();
-  parser.SearchFrom(0, CWaveParserProto::MeanLevel(signal));
+  ChannelWindow window(signal);
+  parser.SearchFrom(0, MeanLevel(window));
   for (auto _ : state) {
     std::int32_t cursor = 0;
     std::int64_t impulses = 0;
-    while (parser.NextImpulse(signal, cursor) >= 0) ++impulses;
+    while (parser.NextImpulse(window, cursor) >= 0) ++impulses;
     benchmark::DoNotOptimize(impulses);
   }
   SetSamples(state, signal.size());
@@ -208,37 +227,46 @@ template <class Parser>
 void BM_FindSequence(benchmark::State& state) {
   Parser parser(TolerancesOf(AppSettings{}));
   const Signal signal = ChannelFor<Parser>();
+  ChannelWindow window(signal);
   DecodingState start;
-  start.level = CWaveParserProto::MeanLevel(signal);
+  start.level = MeanLevel(window);
   for (auto _ : state) {
     parser.SetState(start);
     std::int32_t runStart = 0;
     std::int32_t length = 0;
-    benchmark::DoNotOptimize(parser.FindSequence(signal, kTuneRunLength, true, runStart, length));
+    benchmark::DoNotOptimize(parser.FindSequence(window, kTuneRunLength, true, runStart, length));
   }
   SetSamples(state, static_cast<std::size_t>(parser.State().position));
 }
 BENCHMARK(BM_FindSequence<CWaveParserAmp>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindSequence<CWaveParserFront>)->Unit(benchmark::kMillisecond);
 
-// A whole sweep with the default settings on the mixed stereo recording.
+// A whole sweep with the default settings on the stereo recording held in
+// memory: the levels, the alignment of the channels, and the passes.
 void BM_RunSweep(benchmark::State& state) {
   Recording& recording = TheRecording();
   QuietReporter reporter;
   ProcessingContext context(reporter);
   const std::filesystem::path out = recording.dir / "sweep";
   context.recording = LocateRecording(out / "tape.wav");
-  const Signal& left = recording.clip.channels[0];
-  const Signal& right = recording.clip.channels[1];
-  Signal mix(left.size());
-  const ChannelLevels levels{CWaveParserProto::MeanLevel(left), CWaveParserProto::MeanLevel(right)};
-  MixChannels(context.ampParser, left, right, levels, mix, context, context, kNeverStopped);
+  const Signal& left = recording.channels[0];
+  const Signal& right = recording.channels[1];
+  const auto samples = static_cast<std::int32_t>(left.size());
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
-    context.workClip.Assign({left, right, mix});
     state.ResumeTiming();
+    WorkClip& work = context.workClip;
+    work.Assign({OpenerOf(left), OpenerOf(right)}, samples, kNeverStopped);
+    ChannelWindow leftWindow = work.Open(0);
+    ChannelWindow rightWindow = work.Open(1);
+    const std::int32_t shift = AlignChannels(context.ampParser, leftWindow, rightWindow,
+                                             ChannelLevels{work.Level(0), work.Level(1)}, context, context);
+    work.Append([&left, &right, shift] {
+      return std::make_unique<MixedChannel>(std::make_unique<SignalProducer>(left),
+                                            std::make_unique<SignalProducer>(right), shift);
+    });
     benchmark::DoNotOptimize(RunSweep(context.ForSweep(), SweepPiece{1, true, 0, static_cast<std::int32_t>(left.size())}));
   }
   SetSamples(state, left.size());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,13 +15,14 @@
 #include "support/ShortTapes.h"
 #include "tape/ChannelAlignment.h"
 #include "tape/WaveParserAmp.h"
+#include "support/InMemory.h"
 
 namespace varnetta {
 namespace {
 
-// A stop that is never requested.
-const StopRequest kNeverStopped;
+using testing::InMemory;
 
+// A stop that is never requested.
 using testing::Concat;
 using testing::DefaultTolerances;
 using testing::LevelsOf;
@@ -64,11 +66,16 @@ DelayedMarkerTape TwoFilesWithDelayedMarker(std::int32_t fillerImpulses) {
 
 class ChannelAlignment : public ::testing::Test {
  protected:
+  // The mix as AlignChannels' shift makes it; aligned when the log says so.
   Signal Mix(const Signal& left, const Signal& right, bool& aligned) {
     log.messages.clear();
     progress.calls.clear();
-    Signal out(left.size(), 0.0);
-    aligned = MixChannels(parser, left, right, LevelsOf(left, right, 2), out, progress, log, kNeverStopped);
+    const std::int32_t shift =
+        AlignChannels(parser, InMemory(left), InMemory(right), LevelsOf(left, right, 2), progress, log);
+    aligned = log.messages.size() == 2 && log.messages[1].starts_with("ОК.");
+    Signal out(left.size(), 7.0);
+    MixedChannel(std::make_unique<SignalProducer>(left), std::make_unique<SignalProducer>(right), shift)
+        .Produce(0, out);
     return out;
   }
 
@@ -128,10 +135,7 @@ TEST_F(ChannelAlignment, AlignsOnTheFirstMarkersWhenTheyLieLessThanTenPeriodsApa
       EXPECT_EQ(log.messages, (std::vector<std::string>{kMixing, kWarning}));
       EXPECT_EQ(out, PlainMix(left, right));
     }
-    ASSERT_GE(progress.calls.size(), 3U);
-    EXPECT_EQ(progress.calls[0], "stage Микширование");
-    EXPECT_EQ(progress.calls[1], FormatText("reset %zu", left.size()));
-    EXPECT_EQ(progress.calls.back(), FormatText("pos %zu", left.size()));
+    EXPECT_EQ(progress.calls, std::vector<std::string>{"stage Микширование"});
   }
 }
 
@@ -203,7 +207,7 @@ TEST_F(ChannelAlignment, ChannelCheckPassesOverATuningSequenceWhoseMarkerComesTo
     // A fresh parser: one that measured before may count the silence in front
     // of the tuning sequence into it.
     CWaveParserAmp fresh(DefaultTolerances());
-    const ChannelCheck check = CheckChannel(fresh, tape.samples, 0, CWaveParserProto::MeanLevel(tape.samples));
+    const ChannelCheck check = CheckChannel(fresh, InMemory(tape.samples), 0, MeanLevel(InMemory(tape.samples)));
     ASSERT_EQ(check.outcome, ChannelCheck::Outcome::Found);
     // The tuning sequence ends where the first marker begins.
     const std::int64_t marker = row.firstFileUsed ? tape.firstMarker - 4 * row.fillerImpulses : tape.secondMarker;
@@ -232,7 +236,7 @@ TEST_F(ChannelAlignment, ChannelCheckOutcomes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(CheckChannel(parser, row.signal, 0, CWaveParserProto::MeanLevel(row.signal)).outcome, row.outcome);
+    EXPECT_EQ(CheckChannel(parser, InMemory(row.signal), 0, MeanLevel(InMemory(row.signal))).outcome, row.outcome);
   }
 }
 
@@ -279,7 +283,7 @@ TEST_F(ChannelAlignment, FindTapeStartTakesTheEarlierChannelAndTheLeftOneOnATie)
     CWaveParserAmp fresh(DefaultTolerances());
     std::int32_t start = -7;
     std::int32_t length = -8;
-    const bool found = FindTapeStart(fresh, row.left, row.right, row.channelCount,
+    const bool found = FindTapeStart(fresh, InMemory(row.left), InMemory(row.right), row.channelCount,
                                      LevelsOf(row.left, row.right, row.channelCount), 0, start, length);
     EXPECT_EQ(found, row.start >= 0);
     EXPECT_EQ(start, found ? row.start : -7);
@@ -293,16 +297,16 @@ TEST_F(ChannelAlignment, FindTapeStartSearchesFromTheGivenSample) {
   const ChannelLevels levels = LevelsOf(tape.samples, {}, 1);
   std::int32_t start = 0;
   std::int32_t length = 0;
-  ASSERT_TRUE(FindTapeStart(parser, tape.samples, {}, 1, levels, 0, start, length));
+  ASSERT_TRUE(FindTapeStart(parser, InMemory(tape.samples), InMemory({}), 1, levels, 0, start, length));
   EXPECT_GE(start, tape.fileStarts[0]);
   EXPECT_LT(start, tape.layouts[0].firstMarker);
-  ASSERT_TRUE(FindTapeStart(parser, tape.samples, {}, 1, levels, start + length, start, length));
+  ASSERT_TRUE(FindTapeStart(parser, InMemory(tape.samples), InMemory({}), 1, levels, start + length, start, length));
   EXPECT_GE(start, tape.fileStarts[1]);
   EXPECT_LT(start, tape.layouts[1].firstMarker);
   const std::int32_t second = start;
-  EXPECT_FALSE(FindTapeStart(parser, tape.samples, {}, 1, levels, start + length, start, length));
+  EXPECT_FALSE(FindTapeStart(parser, InMemory(tape.samples), InMemory({}), 1, levels, start + length, start, length));
   EXPECT_EQ(start, second);
-  EXPECT_FALSE(FindTapeStart(parser, tape.samples, {}, 1, levels, static_cast<std::int32_t>(tape.samples.size()) + 10,
+  EXPECT_FALSE(FindTapeStart(parser, InMemory(tape.samples), InMemory({}), 1, levels, static_cast<std::int32_t>(tape.samples.size()) + 10,
                              start, length));
 }
 

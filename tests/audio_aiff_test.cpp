@@ -74,7 +74,7 @@ TEST(AiffDecoder, ConvertsEachSampleFormat) {
     EXPECT_EQ(outcome.clip.bitDepth, row.bits);
     EXPECT_EQ(outcome.clip.sampleRate, 44100u);
     ASSERT_EQ(outcome.clip.SampleCount(), 1);
-    EXPECT_EQ(outcome.clip.channels[0][0], row.expected);
+    EXPECT_EQ(outcome.channels[0][0], row.expected);
   }
 }
 
@@ -103,8 +103,8 @@ TEST(AiffDecoder, ReadsStereoFramesAndChunkLayouts) {
     const DecodeOutcome outcome = DecodeCapturing(row.file);
     ASSERT_TRUE(outcome.ok) << outcome.errors;
     ASSERT_EQ(outcome.clip.ChannelCount(), 2);
-    EXPECT_EQ(outcome.clip.channels[0], (Signal{1 / 32767.0, 2 / 32767.0}));
-    EXPECT_EQ(outcome.clip.channels[1], (Signal{-32768 / 32767.0, 1.0}));
+    EXPECT_EQ(outcome.channels[0], (Signal{1 / 32767.0, 2 / 32767.0}));
+    EXPECT_EQ(outcome.channels[1], (Signal{-32768 / 32767.0, 1.0}));
   }
 }
 

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <filesystem>
-
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/AudioFixtures.h"
@@ -14,9 +12,9 @@
 namespace varnetta::test {
 namespace {
 
-TEST(AudioClip, StartsWithOneEmptyChannel) {
+TEST(AudioClip, StartsEmpty) {
   const AudioClip clip;
-  EXPECT_EQ(clip.ChannelCount(), 1);
+  EXPECT_EQ(clip.ChannelCount(), 0);
   EXPECT_EQ(clip.SampleCount(), 0);
   EXPECT_EQ(clip.sampleRate, 44100u);
   EXPECT_EQ(clip.bitDepth, 16);
@@ -24,7 +22,8 @@ TEST(AudioClip, StartsWithOneEmptyChannel) {
 
 TEST(AudioClip, ClearGivesUpEveryChannel) {
   AudioClip clip;
-  clip.channels = {{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}};
+  ASSERT_TRUE(clip.DecodeFile(WaveFile({{"fmt ", WaveFormatBody(1, 2, 22050, 16)}, {"data", Bytes(12, 0)}})));
+  ASSERT_EQ(clip.SampleCount(), 3);
   clip.Clear();
   EXPECT_EQ(clip.ChannelCount(), 0);
   EXPECT_EQ(clip.SampleCount(), 0);
@@ -35,12 +34,12 @@ TEST(AudioClip, LoadReadsAFile) {
   const auto path = dir.path() / "tone.wav";
   WriteBytes(path, WaveFile({{"fmt ", WaveFormatBody(1, 1, 22050, 16)}, {"data", {0xFF, 0x7F, 0x00, 0x80}}}));
   AudioClip clip;
-  clip.channels = {{9.0}, {9.0}, {9.0}};
+  ASSERT_TRUE(clip.DecodeFile(WaveFile({{"fmt ", WaveFormatBody(1, 3, 8000, 16)}, {"data", Bytes(6, 0)}})));
   testing::internal::CaptureStderr();
   ASSERT_TRUE(clip.Load(path.string()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(clip.sampleRate, 22050u);
-  EXPECT_EQ(clip.channels, (std::vector<Signal>{{1.0, -32768 / 32767.0}}));
+  EXPECT_EQ(ReadChannels(clip), (std::vector<Signal>{{1.0, -32768 / 32767.0}}));
 }
 
 TEST(AudioClip, LoadGivesUpSilentlyWhenAStopIsRequested) {
@@ -133,29 +132,52 @@ TEST(AudioClip, LoadSaysWhatARefusedFileIsAndWhatWouldReadIt) {
   }
 }
 
-TEST(AudioClip, RefusesFilesOf2GiB) {
-  TempDir dir;
+// Sparse files: they take no disk space.
+std::filesystem::path SparseWave(const TempDir& dir, std::uint16_t channels, std::uint16_t bits,
+                                 std::uint32_t dataBytes) {
   const auto path = dir.path() / "huge.wav";
-  WriteBytes(path, WaveFile({{"fmt ", WaveFormatBody(1, 1, 8000, 16)}, {"data", {}}}));
-  std::filesystem::resize_file(path, std::uintmax_t{1} << 31);  // sparse: takes no disk space
+  const Bytes header = WaveFile({{"fmt ", WaveFormatBody(1, channels, 8000, bits)}, {"data", {}, false, dataBytes}});
+  WriteBytes(path, header);
+  std::filesystem::resize_file(path, header.size() + dataBytes);
+  return path;
+}
 
+TEST(AudioClip, ReadsWaveFilesOfMoreThan2GiBToTheirEnd) {
+  TempDir dir;
+  constexpr std::uint32_t kDataBytes = 0x90000000;  // 2.25 GiB of 16-bit stereo frames
+  const auto path = SparseWave(dir, 2, 16, kDataBytes);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(-4, std::ios::end);
+    const char lastFrame[] = {'\xFF', '\x7F', '\x01', '\x80'};
+    file.write(lastFrame, sizeof lastFrame);
+  }
+  const DecodeOutcome loaded = [&] {
+    DecodeOutcome outcome;
+    testing::internal::CaptureStderr();
+    outcome.ok = outcome.clip.Load(path.string());
+    outcome.errors = testing::internal::GetCapturedStderr();
+    return outcome;
+  }();
+  ASSERT_TRUE(loaded.ok) << loaded.errors;
+  ASSERT_EQ(loaded.clip.SampleCount(), static_cast<std::int32_t>(kDataBytes / 4));
+  for (const auto& [channel, last] : {std::pair{0, 1.0}, std::pair{1, -1.0}}) {
+    Signal end(2);
+    loaded.clip.OpenChannel(channel)->Produce(loaded.clip.SampleCount() - 2, end);
+    EXPECT_EQ(end, (Signal{0.0, last})) << "channel " << channel;
+  }
+}
+
+TEST(AudioClip, RefusesRecordingsOfMoreSamplesThanASignalHolds) {
+  TempDir dir;
+  const auto path = SparseWave(dir, 1, 8, 0x80000000);  // 2^31 one-byte frames
   const DecodeOutcome loaded = LoadCapturing(path.string());
   EXPECT_FALSE(loaded.ok);
-  EXPECT_EQ(loaded.errors, "ERROR: File is too large to load (2 GiB or more)\n" + path.string() +
-                               "\nWAV and AIFF files are read up to 2 GiB. Convert it to FLAC, W64 or RF64 first, "
-                               "for example: sox IN OUT.flac\n");
-
-  // The same refusal for a buffer in memory; the mapping touches no page of it.
-  const int fd = open(path.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  const std::size_t size = std::size_t{1} << 31;
-  void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  close(fd);
-  ASSERT_NE(mapping, MAP_FAILED);
-  const DecodeOutcome decoded = DecodeCapturing(std::span(static_cast<const std::uint8_t*>(mapping), size));
-  munmap(mapping, size);
-  EXPECT_FALSE(decoded.ok);
-  EXPECT_EQ(decoded.errors, "ERROR: File is too large to load (2 GiB or more)\n");
+  EXPECT_EQ(loaded.errors,
+            "ERROR: this recording holds more than 2147483647 samples per channel, more than can be read\n" +
+                path.string() +
+                "\nCut it into shorter recordings first, for example: sox IN OUT.flac trim 0 3:00:00 : newfile : "
+                "restart\n");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(ContainerReader, IntegerSamplesBecomeWhatTheBuiltInReaderMakesOfThem) {
         EXPECT_EQ(outcome.errors, "");
         EXPECT_EQ(outcome.clip.sampleRate, 8000u);
         EXPECT_EQ(outcome.clip.bitDepth, bits);
-        EXPECT_EQ(outcome.clip.channels, expected.clip.channels);
+        EXPECT_EQ(outcome.channels, expected.channels);
       }
     }
   }
@@ -126,7 +126,7 @@ TEST(ContainerReader, TakesWaveSampleFormatsTheBuiltInReaderLacks) {
     ASSERT_TRUE(outcome.ok) << outcome.errors;
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.clip.bitDepth, row.bitDepth);
-    EXPECT_EQ(outcome.clip.channels, std::vector<Signal>{row.expected});
+    EXPECT_EQ(outcome.channels, std::vector<Signal>{row.expected});
   }
 }
 
@@ -171,7 +171,7 @@ TEST(ContainerReader, ReadsCompandedWaveAsSoxDecodesIt) {
                                                   static_cast<std::uint8_t>(decoded[i + 1]) << 8);
       expected[i / 2 % 2].push_back(code / 32768.0);
     }
-    EXPECT_EQ(outcome.clip.channels, expected);
+    EXPECT_EQ(outcome.channels, expected);
   }
 }
 
@@ -224,7 +224,7 @@ TEST(ContainerReader, ReadsLongContainersUpToTheSignalLimit) {
     WriteBytes(small, file);
     const DecodeOutcome read = LoadCapturing(small.string());
     ASSERT_TRUE(read.ok) << read.errors;
-    EXPECT_EQ(read.clip.channels, (std::vector<Signal>{{0.0, 1.0, -128 / 127.0, 1 / 127.0}}));
+    EXPECT_EQ(read.channels, (std::vector<Signal>{{0.0, 1.0, -128 / 127.0, 1 / 127.0}}));
 
     const auto huge = dir.path() / (std::string("huge.") + row.name);
     const Bytes header = row.header(kPastTheLimit);

@@ -98,7 +98,7 @@ TEST(SoxFiles, ReadBackTheSamplesSoxWasGiven) {
       ASSERT_TRUE(outcome.ok) << outcome.errors;
       EXPECT_EQ(outcome.clip.sampleRate, 8000u);
       EXPECT_EQ(outcome.clip.bitDepth, row.format.bits);
-      EXPECT_EQ(outcome.clip.channels, known.expected);
+      EXPECT_EQ(outcome.channels, known.expected);
     }
   }
 }

@@ -65,7 +65,7 @@ TEST(WaveDecoder, ConvertsEachSampleFormat) {
     EXPECT_EQ(outcome.errors, "");
     ASSERT_EQ(outcome.clip.ChannelCount(), 1);
     ASSERT_EQ(outcome.clip.SampleCount(), 1);
-    EXPECT_EQ(outcome.clip.channels[0][0], row.expected);
+    EXPECT_EQ(outcome.channels[0][0], row.expected);
   }
 }
 
@@ -76,8 +76,8 @@ TEST(WaveDecoder, SplitsInterleavedFramesIntoChannels) {
   EXPECT_EQ(outcome.clip.sampleRate, 44100u);
   EXPECT_EQ(outcome.clip.bitDepth, 16);
   ASSERT_EQ(outcome.clip.ChannelCount(), 2);
-  EXPECT_EQ(outcome.clip.channels[0], (Signal{1 / 32767.0, 2 / 32767.0, 3 / 32767.0}));
-  EXPECT_EQ(outcome.clip.channels[1], (Signal{-32768 / 32767.0, 1.0, 0.0}));
+  EXPECT_EQ(outcome.channels[0], (Signal{1 / 32767.0, 2 / 32767.0, 3 / 32767.0}));
+  EXPECT_EQ(outcome.channels[1], (Signal{-32768 / 32767.0, 1.0, 0.0}));
 }
 
 struct LayoutCase {
@@ -106,7 +106,7 @@ TEST(WaveDecoder, FindsChunksWhereverTheyLie) {
     const DecodeOutcome outcome = DecodeCapturing(WaveFile(row.chunks));
     ASSERT_TRUE(outcome.ok) << outcome.errors;
     ASSERT_EQ(outcome.clip.ChannelCount(), 1);
-    EXPECT_EQ(outcome.clip.channels[0], row.expected);
+    EXPECT_EQ(outcome.channels[0], row.expected);
   }
 }
 
@@ -130,7 +130,7 @@ TEST(WaveDecoder, FrameCountFollowsTheDataSize) {
     ASSERT_TRUE(outcome.ok) << outcome.errors;
     EXPECT_EQ(outcome.clip.ChannelCount(), 2);
     EXPECT_EQ(outcome.clip.SampleCount(), row.expected_samples);
-    EXPECT_EQ(outcome.clip.channels[1].size(), outcome.clip.channels[0].size());
+    EXPECT_EQ(outcome.channels[1].size(), outcome.channels[0].size());
   }
 }
 
@@ -198,7 +198,7 @@ TEST(WaveDecoder, RefusesWhatItCannotRead) {
   }
 }
 
-TEST(WaveDecoder, TruncatedDataKeepsThePresentFramesAndReservesNoMore) {
+TEST(WaveDecoder, DataCutShortIsRefusedAndLeavesNothingLoaded) {
   const std::string past_end =
       "ERROR: read file error as the metadata indicates more samples than there are in the file data\n";
   struct Row {
@@ -213,11 +213,7 @@ TEST(WaveDecoder, TruncatedDataKeepsThePresentFramesAndReservesNoMore) {
     const DecodeOutcome outcome = DecodeCapturing(file);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.errors, past_end);
-    ASSERT_EQ(outcome.clip.ChannelCount(), 2);
-    EXPECT_EQ(outcome.clip.channels[0], (Signal{1 / 32767.0, 3 / 32767.0, 5 / 32767.0}));
-    EXPECT_EQ(outcome.clip.channels[1], (Signal{2 / 32767.0, 4 / 32767.0}));
-    EXPECT_LE(outcome.clip.channels[0].capacity(), 3u);
-    EXPECT_LE(outcome.clip.channels[1].capacity(), 2u);
+    EXPECT_EQ(outcome.clip.ChannelCount(), 0);
   }
 }
 

@@ -54,7 +54,7 @@ TEST(WavWriter, WrittenSamplesReadBackExactly) {
       ASSERT_TRUE(outcome.ok) << outcome.errors;
       EXPECT_EQ(outcome.clip.sampleRate, 48000u);
       EXPECT_EQ(outcome.clip.bitDepth, BitsPerSample(row.format));
-      EXPECT_EQ(outcome.clip.channels, channels);
+      EXPECT_EQ(outcome.channels, channels);
       EXPECT_EQ(encoded.bytes.size() % 2, 0u);
     }
   }
@@ -102,7 +102,7 @@ TEST(WavWriter, ClampsAndRoundsToTheNearestCode) {
     const std::vector<Signal> channels = {{row.written}};
     const DecodeOutcome outcome = DecodeCapturing(EncodeWav(channels, 8000, row.format).bytes);
     ASSERT_TRUE(outcome.ok) << outcome.errors;
-    EXPECT_EQ(outcome.clip.channels[0][0], row.read);
+    EXPECT_EQ(outcome.channels[0][0], row.read);
   }
 }
 
@@ -132,12 +132,12 @@ TEST(WavWriter, CreatesFilesButNeverReplacesOne) {
   ASSERT_TRUE(WriteWavFile(path, first, 22050, WavSampleFormat::Float32, error)) << error;
   const DecodeOutcome written = LoadCapturing(path.string());
   ASSERT_TRUE(written.ok) << written.errors;
-  EXPECT_EQ(written.clip.channels, first);
+  EXPECT_EQ(written.channels, first);
 
   const std::vector<Signal> second = {{1.0}};
   EXPECT_FALSE(WriteWavFile(path, second, 22050, WavSampleFormat::Pcm16, error));
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-  EXPECT_EQ(LoadCapturing(path.string()).clip.channels, first);
+  EXPECT_EQ(LoadCapturing(path.string()).channels, first);
 
   error.clear();
   EXPECT_FALSE(WriteWavFile(dir.path() / "no-such-dir" / "x.wav", first, 22050, WavSampleFormat::Pcm16, error));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@ using testing::CommandLine;
 using testing::DirectoryContents;
 using testing::RunResult;
 using testing::RunTool;
+using testing::SampleTapeRecord;
 using testing::ToolIsInstalled;
 
 struct Format {
@@ -106,6 +109,45 @@ TEST_F(OtherFormats, FlacOfTheSameSamplesGivesByteIdenticalOutputsAndLogs) {
   const auto fromWavFiles = written(dir / "source", wav);
   EXPECT_EQ(written(dir / "flac", flac), fromWavFiles);
   EXPECT_EQ(fromWavFiles.size(), 4u);  // the two .bin files, the list log and the stored work log
+}
+
+// Little-endian fields of a WAV header.
+std::string LittleEndian(std::uint32_t value, int bytes) {
+  std::string field;
+  for (int i = 0; i < bytes; ++i) field += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return field;
+}
+
+// A WAV of more than 2 GiB, sparse so that it takes no disk space: 32
+// channels of 16 bits, the tape file in the first three at the start, and
+// silence after it to the end.
+TEST_F(OtherFormats, AWaveOfMoreThan2GiBDecodes) {
+  const TapeRecord record = SampleTapeRecord("BIG", 300, 4);
+  TapeSignalOptions options;
+  options.period = 12.0;
+  options.leadingSilence = 2000;
+  options.trailingSilence = 2000;
+  const Signal tape = WriteTapeSignal({&record, 1}, options)->samples;
+  constexpr std::uint32_t kChannels = 32;
+  constexpr std::uint32_t kDataBytes = 0x88000000;  // 2.125 GiB
+  std::string bytes = "RIFF" + LittleEndian(36 + kDataBytes, 4) + "WAVEfmt " + LittleEndian(16, 4) +
+                      LittleEndian(1, 2) + LittleEndian(kChannels, 2) + LittleEndian(44100, 4) +
+                      LittleEndian(44100 * kChannels * 2, 4) + LittleEndian(kChannels * 2, 2) + LittleEndian(16, 2) +
+                      "data" + LittleEndian(kDataBytes, 4);
+  for (const double sample : tape) {
+    const auto code = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(sample * 32767)));
+    for (std::uint32_t c = 0; c < kChannels; ++c) bytes += LittleEndian(c < 3 ? code : 0, 2);
+  }
+  fs::create_directories(dir / "big");
+  const fs::path path = dir / "big" / "tape.wav";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  fs::resize_file(path, 44 + std::uintmax_t{kDataBytes});
+  const RunResult result = Run({path.string()});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_TRUE(BinHolds(dir / "big" / BinNameOf(record), record));
 }
 
 TEST_F(OtherFormats, ReportNamesTheContainer) {

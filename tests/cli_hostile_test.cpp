@@ -141,10 +141,11 @@ TEST_F(CommandLine, ARecordingThatGivesNothingSaysWhyOnStandardError) {
   const std::string cut = AddRecording("cut", {record});
   AudioClip clip;
   ASSERT_TRUE(clip.Load(cut));
-  clip.channels[0].resize(clip.channels[0].size() * 2 / 3);
+  std::vector<Signal> channels = ReadChannels(clip);
+  channels[0].resize(channels[0].size() * 2 / 3);
   fs::remove(cut);
   std::string error;
-  ASSERT_TRUE(WriteWavFile(cut, clip.channels, clip.sampleRate, WavSampleFormat::Pcm16, error)) << error;
+  ASSERT_TRUE(WriteWavFile(cut, channels, clip.sampleRate, WavSampleFormat::Pcm16, error)) << error;
 
   const std::string noTuning = ": no tuning sequence was found";
   struct Row {

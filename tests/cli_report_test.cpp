@@ -37,10 +37,11 @@ class Report : public CommandLine {
     const std::string path = AddRecording(folder, {SampleTapeRecord("CUT", 3000, 1)});
     AudioClip clip;
     EXPECT_TRUE(clip.Load(path));
-    clip.channels[0].resize(clip.channels[0].size() * 2 / 3);
+    std::vector<Signal> channels = ReadChannels(clip);
+    channels[0].resize(channels[0].size() * 2 / 3);
     fs::remove(path);
     std::string error;
-    EXPECT_TRUE(WriteWavFile(path, clip.channels, clip.sampleRate, WavSampleFormat::Pcm16, error)) << error;
+    EXPECT_TRUE(WriteWavFile(path, channels, clip.sampleRate, WavSampleFormat::Pcm16, error)) << error;
     return path;
   }
 };

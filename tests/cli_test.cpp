@@ -205,10 +205,11 @@ TEST_F(Cli, AlignsAStereoRecordingWhoseChannelsAreOffset) {
 std::vector<std::int32_t> SoundStarts(const std::string& wav) {
   AudioClip clip;
   EXPECT_TRUE(clip.Load(wav));
+  const Signal left = ReadChannels(clip)[0];
   std::vector<std::int32_t> starts;
   std::int32_t silent = 1000;
   for (std::int32_t i = 0; i < clip.SampleCount(); ++i) {
-    const bool quiet = clip.channels[0][static_cast<std::size_t>(i)] == 0.0;
+    const bool quiet = left[static_cast<std::size_t>(i)] == 0.0;
     if (!quiet && silent >= 1000) starts.push_back(i);
     silent = quiet ? silent + 1 : 0;
   }
@@ -305,9 +306,10 @@ TEST_F(Cli, WhenEveryPassFailsBothLogsSaySo) {
   ASSERT_EQ(sounds.size(), 1u);
   const auto sound = static_cast<std::size_t>(sounds[0]);
   const std::size_t span = static_cast<std::size_t>(clip.SampleCount()) - 2 * sound;
-  std::fill_n(clip.channels[0].begin() + static_cast<std::ptrdiff_t>(sound + span * 7 / 10), span / 10, 0.0);
+  std::vector<Signal> channels = ReadChannels(clip);
+  std::fill_n(channels[0].begin() + static_cast<std::ptrdiff_t>(sound + span * 7 / 10), span / 10, 0.0);
   std::string error;
-  ASSERT_TRUE(WriteWavFile(Tapes() / "broken.wav", clip.channels, clip.sampleRate, WavSampleFormat::Pcm16, error));
+  ASSERT_TRUE(WriteWavFile(Tapes() / "broken.wav", channels, clip.sampleRate, WavSampleFormat::Pcm16, error));
 
   const CliResult result = Run({"broken.wav"});
   EXPECT_EQ(result.status, 1);
@@ -328,10 +330,12 @@ TEST_F(Cli, TwoFilesInOneSweepAreBothWrittenAndCounted) {
   AudioClip b;
   ASSERT_TRUE(a.Load(Tape("a.wav")));
   ASSERT_TRUE(b.Load(Tape("b.wav")));
-  Signal left = a.channels[0];
-  left.resize(left.size() + b.channels[0].size(), 0.0);
-  Signal right(a.channels[0].size(), 0.0);
-  right.insert(right.end(), b.channels[0].begin(), b.channels[0].end());
+  const Signal aLeft = ReadChannels(a)[0];
+  const Signal bLeft = ReadChannels(b)[0];
+  Signal left = aLeft;
+  left.resize(left.size() + bLeft.size(), 0.0);
+  Signal right(aLeft.size(), 0.0);
+  right.insert(right.end(), bLeft.begin(), bLeft.end());
   std::string error;
   ASSERT_TRUE(WriteWavFile(Tapes() / "both.wav", std::vector<Signal>{left, right}, 44100, WavSampleFormat::Pcm16, error));
 

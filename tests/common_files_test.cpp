@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/LargeBuffers.h"
 #include "common/OutputFiles.h"
 #include "common/StopRequest.h"
 #include "common/Utf8.h"
@@ -131,17 +130,6 @@ TEST(ReplaceControlCharacters, KeepsEveryNameOnOneLine) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(ReplaceControlCharacters(row.text), row.replaced);
   }
-}
-
-TEST(ZeroSignal, FillsZerosUnlessAStopComesFirst) {
-  Signal signal{1.0, 2.0};
-  const StopRequest running;
-  EXPECT_TRUE(ZeroSignal(signal, 5, running));
-  EXPECT_EQ(signal, Signal(5, 0.0));
-  StopRequest stopped;
-  stopped.Request();
-  EXPECT_FALSE(ZeroSignal(signal, 10'000'000, stopped));
-  EXPECT_LT(signal.size(), 10'000'000u);
 }
 
 }  // namespace

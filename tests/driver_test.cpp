@@ -11,9 +11,12 @@
 #include "support/ProcessingFixture.h"
 #include "support/ShortTapes.h"
 #include "tape/ChannelAlignment.h"
+#include "support/InMemory.h"
 
 namespace varnetta {
 namespace {
+
+using testing::InMemory;
 
 using testing::Padded;
 using testing::ShortTapeOptions;
@@ -33,7 +36,7 @@ class Driver : public testing::ProcessingFixture {
     std::vector<std::int32_t> starts;
     std::int32_t start = 0;
     std::int32_t length = 0;
-    for (std::int32_t from = 0; FindTapeStart(parser, channel, {}, 1, levels, from, start, length);
+    for (std::int32_t from = 0; FindTapeStart(parser, InMemory(channel), InMemory({}), 1, levels, from, start, length);
          from = start + length) {
       starts.push_back(start);
     }
@@ -163,7 +166,7 @@ TEST_F(Driver, RecordingsWithoutSamplesAreHandledLikeSilence) {
 
 TEST_F(Driver, TheRecordingDirectoryIsTheParentOfThePath) {
   context.settings.MultiFile = 0;
-  context.sourceClip.channels = {Signal(100, 0.0)};
+  testing::HoldChannels(context.sourceClip, {Signal(100, 0.0)});
   ASSERT_TRUE(ProcessRecording(context, dir / "sub" / ".." / "tape.wav").continueQueue);
   EXPECT_EQ(context.recording.path, dir / "sub" / ".." / "tape.wav");
   EXPECT_EQ(context.recording.dir, dir / "sub" / "..");
@@ -199,7 +202,7 @@ TEST_F(Driver, StopsWhereTheStopRequestIsSeen) {
     ProcessingContext rowContext(rowReporter);
     rowContext.settings.MultiFile = row.multiFile;
     rowReporter.StopOnPaneText(rowContext.stopRequested, row.trigger);
-    rowContext.sourceClip.channels = {row.tape, row.tape};
+    testing::HoldChannels(rowContext.sourceClip, {row.tape, row.tape});
     const ProcessedRecording processed = ProcessRecording(rowContext, RecordingPath());
     EXPECT_FALSE(processed.continueQueue);
     EXPECT_EQ(PassLabelsIn(rowReporter.pane).size(), row.passes);

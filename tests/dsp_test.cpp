@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,9 +16,6 @@
 namespace varnetta {
 namespace {
 
-// A stop that is never requested.
-const StopRequest kNeverStopped;
-
 using test::RecordingProgressSink;
 
 std::vector<double> Kernel(std::int32_t length, KernelKind kind) {
@@ -27,10 +25,11 @@ std::vector<double> Kernel(std::int32_t length, KernelKind kind) {
   return kernel;
 }
 
+// The whole convolved channel, made at once.
 Signal Convolve(std::span<const double> kernel, const Signal& source) {
-  RecordingProgressSink sink;
+  ConvolvedChannel convolved(std::make_unique<SignalProducer>(source), kernel);
   Signal target(source.size(), 7.0);
-  ApplyKernel(kernel, source, target, "Свёртка", sink, kNeverStopped);
+  convolved.Produce(0, target);
   return target;
 }
 
@@ -135,7 +134,7 @@ TEST(BuildKernel, ReportsEveryTapOfASineKernel) {
   EXPECT_EQ(sink.calls, (std::vector<std::string>{"reset 4", "pos 0", "pos 1", "pos 2", "pos 3"}));
 }
 
-TEST(ApplyKernel, SmallExamples) {
+TEST(ConvolvedChannel, SmallExamples) {
   struct Case {
     const char* name;
     std::vector<double> kernel;
@@ -157,70 +156,16 @@ TEST(ApplyKernel, SmallExamples) {
   }
 }
 
-TEST(ApplyKernel, SumsStartFromPositiveZero) {
+TEST(ConvolvedChannel, SumsStartFromPositiveZero) {
   const Signal target = Convolve(std::vector<double>{1.0}, Signal{-0.0});
   ASSERT_EQ(target.size(), 1u);
   EXPECT_FALSE(std::signbit(target[0]));
 }
 
-TEST(ApplyKernel, WritesOnlyTheSourceLength) {
-  RecordingProgressSink sink;
-  Signal target(6, 7.0);
-  ApplyKernel(std::vector<double>{2.0}, Signal{1.0, 2.0, 3.0}, target, "Свёртка", sink, kNeverStopped);
-  EXPECT_EQ(target, (Signal{2.0, 4.0, 6.0, 7.0, 7.0, 7.0}));
-}
-
-TEST(ApplyKernel, RefusesATargetThatCannotTakeTheResult) {
-  const std::vector<double> kernel = {1.0, -1.0};
-  Signal buffer = {1.0, 2.0, 3.0, 4.0, 5.0};
-  const Signal untouched = buffer;
-  struct Case {
-    const char* name;
-    SignalView source;
-    std::span<double> target;
-  };
-  const std::span<double> whole(buffer);
-  const Case cases[] = {
-      {"shorter than the source", SignalView(whole).first(4), std::span<double>(whole).last(3)},
-      {"the source itself", whole, whole},
-      {"overlapping the source", SignalView(whole).first(3), whole.subspan(1, 4)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RecordingProgressSink sink;
-    ApplyKernel(kernel, c.source, c.target, "Свёртка", sink, kNeverStopped);
-    EXPECT_EQ(buffer, untouched);
-    EXPECT_TRUE(sink.calls.empty());
-  }
-}
-
-std::vector<std::string> ConvolutionCalls(std::int32_t count, std::int32_t step) {
-  std::vector<std::string> calls = {"reset " + std::to_string(count), "stage Сглаживание"};
-  for (std::int32_t i = step - 1; i < count; i += step) calls.push_back("pos " + std::to_string(i));
-  calls.push_back("pos " + std::to_string(count));
-  return calls;
-}
-
-TEST(ApplyKernel, MovesTheProgressAboutFiveHundredTimes) {
-  struct Case {
-    std::int32_t count;
-    std::int32_t step;
-  };
-  // Below 1000 samples every sample moves the bar; 1000 moves it at 1, 3, ... 999.
-  const Case cases[] = {{0, 1}, {3, 1}, {499, 1}, {999, 1}, {1000, 2}, {1001, 2}, {1500, 3}, {7777, 15}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.count);
-    RecordingProgressSink sink;
-    const Signal source(static_cast<std::size_t>(c.count), 1.0);
-    Signal target(source.size());
-    ApplyKernel(Kernel(5, KernelKind::HalfSine), source, target, "Сглаживание", sink, kNeverStopped);
-    EXPECT_EQ(sink.calls, ConvolutionCalls(c.count, c.step));
-  }
-  const std::vector<std::string> thousand = ConvolutionCalls(1000, 2);
-  ASSERT_EQ(thousand.size(), 503u);
-  EXPECT_EQ(thousand[2], "pos 1");
-  EXPECT_EQ(thousand[501], "pos 999");
-  EXPECT_EQ(thousand[502], "pos 1000");
+TEST(ConvolveStretch, RefusesASourceTooShortForTheOutputs) {
+  Signal out(3, 7.0);
+  ConvolveStretch(std::vector<double>{1.0, -1.0}, Signal{1.0, 2.0, 3.0}, 1, out);
+  EXPECT_EQ(out, Signal(3, 7.0));
 }
 
 // Samples whose magnitudes spread over many decades, so that any change in
@@ -233,7 +178,7 @@ Signal RandomSignal(std::size_t length, std::mt19937_64& random) {
   return signal;
 }
 
-TEST(ApplyKernel, MatchesThePlainLoopBitForBit) {
+TEST(ConvolvedChannel, MatchesThePlainLoopBitForBit) {
   std::mt19937_64 random(20240611);
   const KernelKind kinds[] = {KernelKind::CentralDifference, KernelKind::StepPair, KernelKind::SinePeriod,
                               KernelKind::HalfSine};
@@ -258,7 +203,7 @@ TEST(ApplyKernel, MatchesThePlainLoopBitForBit) {
   }
 }
 
-TEST(ApplyKernel, MatchesThePlainLoopForArbitraryTaps) {
+TEST(ConvolvedChannel, MatchesThePlainLoopForArbitraryTaps) {
   std::mt19937_64 random(7);
   for (std::size_t taps : {11u, 64u, 301u}) {
     SCOPED_TRACE(taps);
@@ -269,26 +214,29 @@ TEST(ApplyKernel, MatchesThePlainLoopForArbitraryTaps) {
   }
 }
 
-// In place, every output must still come from the original samples, also
-// where the runs between two progress updates are shorter than the kernel.
-TEST(ApplyKernelInPlace, MatchesThePlainLoopAndReportsAlike) {
+// A reader asks for stretches anywhere, also before the start and past the
+// end, and again for ones it had: each sample is the plain loop's, bit for
+// bit, and 0.0 outside the channel.
+TEST(ConvolvedChannel, AnyStretchIsThePlainLoopsWhereverItLies) {
   std::mt19937_64 random(99);
-  const std::int32_t periods[] = {0, 1, 4, 12, 33};
-  const std::size_t lengths[] = {0, 1, 11, 12, 13, 499, 1000, 4099, 25013};
-  for (std::int32_t period : periods) {
+  for (std::int32_t period : {1, 4, 12, 33}) {
     std::vector<double> kernel = Kernel(period, KernelKind::HalfSine);
     std::reverse(kernel.begin(), kernel.end());
-    for (std::size_t length : lengths) {
-      SCOPED_TRACE(testing::Message() << "period " << period << ", " << length << " samples");
-      const Signal source = RandomSignal(length, random);
-      RecordingProgressSink outOfPlace;
-      Signal target(source.size());
-      ApplyKernel(kernel, source, target, "Сглаживание", outOfPlace, kNeverStopped);
-      RecordingProgressSink inPlace;
-      Signal signal = source;
-      ApplyKernelInPlace(kernel, signal, "Сглаживание", inPlace, kNeverStopped);
-      EXPECT_EQ(signal, ReferenceConvolve(kernel, source));
-      EXPECT_EQ(inPlace.calls, outOfPlace.calls);
+    const Signal source = RandomSignal(25013, random);
+    const Signal expected = ReferenceConvolve(kernel, source);
+    ConvolvedChannel convolved(std::make_unique<SignalProducer>(source), kernel);
+    std::uniform_int_distribution<std::int64_t> firsts(-50, 25050);
+    std::uniform_int_distribution<std::size_t> lengths(0, 3000);
+    for (int stretch = 0; stretch < 200; ++stretch) {
+      const std::int64_t first = firsts(random);
+      Signal out(lengths(random), 7.0);
+      convolved.Produce(first, out);
+      for (std::size_t j = 0; j < out.size(); ++j) {
+        const std::int64_t i = first + static_cast<std::int64_t>(j);
+        const bool inside = i >= 0 && i < static_cast<std::int64_t>(source.size());
+        ASSERT_EQ(out[j], inside ? expected[static_cast<std::size_t>(i)] : 0.0)
+            << "period " << period << ", sample " << i;
+      }
     }
   }
 }

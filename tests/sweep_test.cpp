@@ -5,18 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "dsp/Convolution.h"
 #include "dsp/Kernel.h"
 #include "recognition/Tolerances.h"
 #include "support/ProcessingFixture.h"
 #include "support/RecordingProgressSink.h"
 #include "support/ShortTapes.h"
+#include "support/InMemory.h"
 
 namespace varnetta {
 namespace {
 
-// A stop that is never requested.
-const StopRequest kNeverStopped;
+using testing::InMemory;
 
 using testing::SmallRecord;
 using testing::WriteShortTape;
@@ -34,6 +33,25 @@ class Sweep : public testing::ProcessingFixture {
 
 Signal Tape(double period, std::uint32_t seed = 1) {
   return WriteShortTape(SmallRecord("ALPHA", 01000, 60, seed), period).samples;
+}
+
+// Every sample of one of the work clip's channels.
+Signal ChannelOf(const WorkClip& work, int index) {
+  ChannelWindow window = work.Open(index);
+  Signal samples(window.size());
+  window.Copy(0, samples);
+  return samples;
+}
+
+// The convolution of the channels written the plainest way.
+Signal PlainConvolve(const std::vector<double>& kernel, const Signal& source) {
+  Signal target(source.size());
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < kernel.size() && k <= i; ++k) sum += kernel[k] * source[i - k];
+    target[i] = sum;
+  }
+  return target;
 }
 
 std::vector<Signal> Copies(const Signal& signal, int count) { return std::vector<Signal>(static_cast<std::size_t>(count), signal); }
@@ -97,8 +115,6 @@ TEST_F(Sweep, AStereoRecordingIsAnalysedWithItsMixAsTheThirdChannel) {
   const Signal tape = Tape(8.0);
   const Signal left = testing::Padded(tape, 5, 0);
   const Signal right = testing::Padded(tape, 0, 5);
-  // Without the edge analysis nothing is made from the channels, so they are
-  // left as the passes read them.
   Use(0, 0, 0);
   ASSERT_TRUE(Process({left, right}));
   EXPECT_NE(reporter.pane.find("ОК. Дельта (l-r): 5.\r\n"), std::string::npos);
@@ -108,16 +124,15 @@ TEST_F(Sweep, AStereoRecordingIsAnalysedWithItsMixAsTheThirdChannel) {
   const Signal* expected[] = {&left, &right, &mix};
   for (int c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
-    const SignalView channel = context.workClip.Channel(c);
-    EXPECT_TRUE(std::equal(channel.begin(), channel.end(), expected[c]->begin(), expected[c]->end()));
+    EXPECT_EQ(ChannelOf(context.workClip, c), *expected[c]);
   }
 }
 
 TEST_F(Sweep, AMonoRecordingHasNoRightChannelOrMix) {
   ASSERT_TRUE(Process({Tape(8.0)}));
   ASSERT_EQ(context.workClip.ChannelCount(), 1);
-  EXPECT_TRUE(context.workClip.Channel(1).empty());
-  EXPECT_TRUE(context.workClip.Channel(2).empty());
+  EXPECT_TRUE(context.workClip.Open(1).empty());
+  EXPECT_TRUE(context.workClip.Open(2).empty());
 }
 
 // Each pass reads its own channel: with the tape in one channel of an
@@ -221,19 +236,11 @@ TEST_F(Sweep, ConditionsEveryChannelWithTheKernelsOfTheMeasuredPeriod) {
     for (int source = 0; source < sources; ++source) {
       SCOPED_TRACE(::testing::Message() << "channel " << source);
       const int derived = 3 + 2 * source;
-      Signal expected(length);
-      ApplyKernel(derivative, channels[static_cast<std::size_t>(source)], expected, "", progress, kNeverStopped);
-      if (row.smoothing == 0) {
-        const SignalView actual = context.workClip.Channel(derived);
-        EXPECT_TRUE(std::equal(actual.begin(), actual.end(), expected.begin(), expected.end()));
-        continue;
+      const Signal expected = PlainConvolve(derivative, channels[static_cast<std::size_t>(source)]);
+      EXPECT_EQ(ChannelOf(context.workClip, derived), expected);
+      if (row.smoothing != 0) {
+        EXPECT_EQ(ChannelOf(context.workClip, derived + 1), PlainConvolve(smoothing, expected));
       }
-      // The smoothed channel takes over the derivative's storage once the
-      // passes on the derivative are done, so only it is left to compare.
-      Signal smoothed(length);
-      ApplyKernel(smoothing, expected, smoothed, "", progress, kNeverStopped);
-      const SignalView actualSmoothed = context.workClip.Channel(derived + 1);
-      EXPECT_TRUE(std::equal(actualSmoothed.begin(), actualSmoothed.end(), smoothed.begin(), smoothed.end()));
     }
   }
 }
@@ -245,11 +252,12 @@ TEST_F(Sweep, TheAmplitudeParserEndsInTheStateOfTheLastLevelPass) {
   ASSERT_TRUE(Process({tape}));  // mono: the last pass is the level pass on the raw channel
   CWaveParserAmp alone(TolerancesOf(context.settings));
   TapeFile record;
-  ASSERT_EQ(alone.Recognize(record, tape, CWaveParserProto::MeanLevel(tape), "", ""), RecognitionStage::Complete);
+  ASSERT_EQ(alone.Recognize(record, InMemory(tape), MeanLevel(InMemory(tape)), "", ""), RecognitionStage::Complete);
   EXPECT_EQ(context.ampParser.State(), alone.State());
 }
 
 TEST_F(Sweep, WithoutAnyTuningSequenceWritesTheTuningNotFoundLineAndRunsNoPass) {
+  context.settings.DeepRecovery = 0;
   ASSERT_TRUE(Process({Signal(4000, 0.0), Signal(4000, 0.0)}));
   EXPECT_TRUE(PassLabels().empty());
   EXPECT_EQ(context.ReadStage().stageText, "Настроечная последовательность не найдена.");

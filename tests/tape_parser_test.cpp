@@ -12,9 +12,12 @@
 #include "tape/TapeSignalWriter.h"
 #include "tape/WaveParserAmp.h"
 #include "tape/WaveParserFront.h"
+#include "support/InMemory.h"
 
 namespace varnetta {
 namespace {
+
+using testing::InMemory;
 
 using testing::DefaultTolerances;
 using testing::ImpulseRuns;
@@ -72,7 +75,7 @@ TEST(AmpNextImpulse, MeasuresRunsAgainstTheLevel) {
     SCOPED_TRACE(c.name);
     parser.SetState(StateAt(0, 0.0, c.inverse));
     std::int32_t position = c.start;
-    EXPECT_EQ(parser.NextImpulse(c.samples, position), c.length);
+    EXPECT_EQ(parser.NextImpulse(InMemory(c.samples), position), c.length);
     EXPECT_EQ(position, c.position);
   }
 }
@@ -103,15 +106,15 @@ TEST(FrontNextImpulse, MeasuresRisingAndFallingRuns) {
     state.level = 100.0;
     parser.SetState(state);
     std::int32_t position = c.start;
-    EXPECT_EQ(parser.NextImpulse(c.samples, position), c.length);
+    EXPECT_EQ(parser.NextImpulse(InMemory(c.samples), position), c.length);
     EXPECT_EQ(position, c.position);
   }
 }
 
 TEST(MeanLevel, AveragesInOrder) {
   // (1e16 + 1) rounds to 1e16 before -1e16 is added.
-  EXPECT_EQ(CWaveParserProto::MeanLevel(Signal{1e16, 1.0, -1e16, 1.0}), 0.25);
-  EXPECT_EQ(CWaveParserProto::MeanLevel(Signal{}), 0.0);
+  EXPECT_EQ(MeanLevel(InMemory(Signal{1e16, 1.0, -1e16, 1.0})), 0.25);
+  EXPECT_EQ(MeanLevel(InMemory(Signal{})), 0.0);
 }
 
 TEST(PushLength, KeepsTheAverageOfTheLast32) {
@@ -142,7 +145,7 @@ TEST(FindFirstMarker, AcceptsHalfWavesWithinBothBounds) {
       const Signal signal = kind.runs(Join({{c.halfWave}, MarkerBitRuns()}));
       auto parser = kind.make(DefaultTolerances());
       parser->SetState(StateAt(kLeadIn, 20.0));
-      EXPECT_EQ(parser->FindFirstMarker(signal), c.accepted);
+      EXPECT_EQ(parser->FindFirstMarker(InMemory(signal)), c.accepted);
       EXPECT_FALSE(parser->State().inverse);
       // Found: after the bit; not found: the search ended with the signal and
       // left the position alone.
@@ -159,7 +162,7 @@ TEST(FindFirstMarker, LowSideMarkerSetsInverse) {
     const Signal signal = kind.runs({3, 40, 20, 20, 20, 10, 10, 1});
     auto parser = kind.make(DefaultTolerances());
     parser->SetState(StateAt(kLeadIn, 20.0));
-    EXPECT_TRUE(parser->FindFirstMarker(signal));
+    EXPECT_TRUE(parser->FindFirstMarker(InMemory(signal)));
     EXPECT_TRUE(parser->State().inverse);
     EXPECT_EQ(parser->State().position, kLeadIn + 3 + 40 + 20 + 60);
   }
@@ -172,7 +175,7 @@ TEST(FindFirstMarker, NeverClearsInverse) {
     const Signal signal = kind.runs({40, 20, 20, 10, 10, 1});
     auto parser = kind.make(DefaultTolerances());
     parser->SetState(StateAt(kLeadIn, 20.0, true));
-    EXPECT_TRUE(parser->FindFirstMarker(signal));
+    EXPECT_TRUE(parser->FindFirstMarker(InMemory(signal)));
     EXPECT_TRUE(parser->State().inverse);
   }
 }
@@ -183,11 +186,11 @@ TEST(FindFirstMarker, BitAfterTheMarkerDecides) {
     auto parser = kind.make(DefaultTolerances());
     // A 0-bit: false, the position after the bit.
     parser->SetState(StateAt(kLeadIn, 20.0));
-    EXPECT_FALSE(parser->FindFirstMarker(kind.runs({40, 20, 10, 10, 10, 10, 1})));
+    EXPECT_FALSE(parser->FindFirstMarker(InMemory(kind.runs({40, 20, 10, 10, 10, 10, 1}))));
     EXPECT_EQ(parser->State().position, kLeadIn + 40 + 20 + 40);
     // The bit is cut off: false, the position at the end of the half-wave.
     parser->SetState(StateAt(kLeadIn, 20.0));
-    EXPECT_FALSE(parser->FindFirstMarker(kind.runs({40, 20, 20, 20, 10})));
+    EXPECT_FALSE(parser->FindFirstMarker(InMemory(kind.runs({40, 20, 20, 20, 10}))));
     EXPECT_EQ(parser->State().position, kLeadIn + 40);
   }
 }
@@ -197,7 +200,7 @@ TEST(FindFirstMarker, ZeroPeriodFindsNothing) {
     SCOPED_TRACE(kind.name);
     auto parser = kind.make(DefaultTolerances());
     parser->SetState(StateAt(kLeadIn));
-    EXPECT_FALSE(parser->FindFirstMarker(kind.runs(Join({{40}, MarkerBitRuns()}))));
+    EXPECT_FALSE(parser->FindFirstMarker(InMemory(kind.runs(Join({{40}, MarkerBitRuns()})))));
     EXPECT_EQ(parser->State().position, kLeadIn);
   }
 }
@@ -222,7 +225,7 @@ TEST(ReadBit, JudgesTheDataImpulseByBothBounds) {
       auto parser = kind.make(DefaultTolerances());
       SettlePeriod(*parser, 20);
       int bit = -1;
-      EXPECT_EQ(parser->ReadBit(signal, bit), c.read);
+      EXPECT_EQ(parser->ReadBit(InMemory(signal), bit), c.read);
       if (c.read) {
         EXPECT_EQ(bit, c.bit);
       }
@@ -236,7 +239,7 @@ TEST(ImpulseClasses, ZeroPeriodMakesEveryImpulseAFinish) {
   for (const ParserKind& kind : kParsers) {
     SCOPED_TRACE(kind.name);
     auto parser = kind.make(DefaultTolerances());
-    EXPECT_TRUE(parser->FindFinish(kind.runs(Join({ImpulseRuns(10, 1), {1}}))));
+    EXPECT_TRUE(parser->FindFinish(InMemory(kind.runs(Join({ImpulseRuns(10, 1), {1}})))));
   }
 }
 
@@ -247,12 +250,12 @@ TEST(ImpulseClasses, RatioThatComparesWithNothingHasNoClass) {
     SettlePeriod(*parser, 20);
     const Signal bits = kind.runs(Join({ImpulseRuns(20, 8), {1}}));
     int bit = -1;
-    EXPECT_FALSE(parser->ReadBit(bits, bit));
-    EXPECT_FALSE(parser->FindFinish(bits));
+    EXPECT_FALSE(parser->ReadBit(InMemory(bits), bit));
+    EXPECT_FALSE(parser->FindFinish(InMemory(bits)));
     // Not below the marker class either: the search stops at the first
     // impulse and fails on its bit.
     parser->ReturnTo(0);
-    EXPECT_FALSE(parser->FindMarker(bits));
+    EXPECT_FALSE(parser->FindMarker(InMemory(bits)));
     EXPECT_EQ(parser->State().position, kLeadIn + 20);
   }
 }
@@ -268,14 +271,14 @@ TEST(ReadByte, ReadsLeastSignificantBitFirst) {
     auto parser = kind.make(DefaultTolerances());
     SettlePeriod(*parser, 20);
     std::uint8_t byte = 0;
-    EXPECT_TRUE(parser->ReadByte(full, byte));
+    EXPECT_TRUE(parser->ReadByte(InMemory(full), byte));
     EXPECT_EQ(byte, 0x8D);
 
     // Cut inside the fifth bit: false, the four bits read are kept.
     const Signal cut(full.begin(), full.begin() + (kLeadIn + 60 + 40 + 60 + 60 + 5));
     parser->ReturnTo(0);
     byte = 0xFF;
-    EXPECT_FALSE(parser->ReadByte(cut, byte));
+    EXPECT_FALSE(parser->ReadByte(InMemory(cut), byte));
     EXPECT_EQ(byte, 0x0D);
   }
 }
@@ -291,12 +294,12 @@ TEST(FindSequence, FirstImpulseStartsTheRunUncounted) {
     auto parser = kind.make(DefaultTolerances());
     std::int32_t start = -1;
     std::int32_t length = -1;
-    EXPECT_FALSE(parser->FindSequence(TuningRuns(kind, 2048), 2048, true, start, length));
+    EXPECT_FALSE(parser->FindSequence(InMemory(TuningRuns(kind, 2048)), 2048, true, start, length));
     EXPECT_EQ(start, -1);
     EXPECT_EQ(length, -1);
 
     parser = kind.make(DefaultTolerances());
-    EXPECT_TRUE(parser->FindSequence(TuningRuns(kind, 2049), 2048, true, start, length));
+    EXPECT_TRUE(parser->FindSequence(InMemory(TuningRuns(kind, 2049)), 2048, true, start, length));
     EXPECT_EQ(start, kLeadIn + 10);
     EXPECT_EQ(length, 2048 * 10);
     EXPECT_EQ(parser->State().position, kLeadIn + 2049 * 10);  // at the impulse that ended the run
@@ -324,7 +327,7 @@ TEST(FindSequence, RunToTheLastSampleIsNotFound) {
       std::int32_t start = -1;
       std::int32_t length = -1;
       EXPECT_FALSE(
-          parser->FindSequence(kind.runs(ImpulseRuns(10, 3000)), 2048, c.restoreOnEnd, start, length));
+          parser->FindSequence(InMemory(kind.runs(ImpulseRuns(10, 3000))), 2048, c.restoreOnEnd, start, length));
       EXPECT_EQ(start, -1);
       EXPECT_EQ(parser->State().position, kind.keepsEveryAdvance ? c.ampPosition : c.frontPosition);
     }
@@ -345,7 +348,7 @@ TEST(FindSequence, IrregularImpulseRestartsTheRun) {
   parser.SetState(state);
   std::int32_t start = -1;
   std::int32_t length = -1;
-  EXPECT_TRUE(parser.FindSequence(signal, 7, true, start, length));
+  EXPECT_TRUE(parser.FindSequence(InMemory(signal), 7, true, start, length));
   EXPECT_EQ(start, kLeadIn + 10 + 13 + 17);
   EXPECT_EQ(length, 7 * 16);
   EXPECT_EQ(parser.State().period, 7 * 16 / 32.0);  // cleared by the irregular impulse
@@ -367,7 +370,7 @@ TEST(MeasureTunePeriod, RoundsTheAverageOfTheLastImpulses) {
     ASSERT_TRUE(signal);
     CWaveParserAmp parser(DefaultTolerances());
     parser.SetState(StateAt(77));
-    EXPECT_EQ(parser.MeasureTunePeriod(signal->samples, CWaveParserProto::MeanLevel(signal->samples)), c.measured);
+    EXPECT_EQ(parser.MeasureTunePeriod(InMemory(signal->samples), MeanLevel(InMemory(signal->samples))), c.measured);
     EXPECT_EQ(parser.State().position, 0);
   }
 }
@@ -378,10 +381,10 @@ TEST(MeasureTunePeriod, NoTuningSequenceGivesMinusOne) {
   state.lastLength = 5;
   parser.SetState(state);
   const Signal shortRun = SquareRuns(ImpulseRuns(10, 2048));
-  EXPECT_EQ(parser.MeasureTunePeriod(shortRun, CWaveParserProto::MeanLevel(shortRun)), -1);
+  EXPECT_EQ(parser.MeasureTunePeriod(InMemory(shortRun), MeanLevel(InMemory(shortRun))), -1);
   EXPECT_EQ(parser.State().position, 0);
   EXPECT_TRUE(parser.State().inverse);  // left as it was
-  EXPECT_EQ(parser.MeasureTunePeriod(Signal{}, 0.0), -1);
+  EXPECT_EQ(parser.MeasureTunePeriod(InMemory(Signal{}), 0.0), -1);
 }
 
 }  // namespace

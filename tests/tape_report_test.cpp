@@ -11,9 +11,12 @@
 #include "support/TapeSignals.h"
 #include "tape/TapeSignalWriter.h"
 #include "tape/WaveParserAmp.h"
+#include "support/InMemory.h"
 
 namespace varnetta {
 namespace {
+
+using testing::InMemory;
 
 using testing::DefaultTolerances;
 using testing::RecordingWorkLog;
@@ -48,7 +51,7 @@ Recognition Recognize(CWaveParserProto& parser, SignalView signal) {
   RecordingWorkLog log;
   parser.SetOwner(&log);
   Recognition recognition{RecognitionStage::Tuning, {}, {}};
-  recognition.stage = parser.Recognize(recognition.record, signal, CWaveParserProto::MeanLevel(signal), kPath, kLabel);
+  recognition.stage = parser.Recognize(recognition.record, InMemory(signal), MeanLevel(InMemory(signal)), kPath, kLabel);
   parser.SetOwner(nullptr);
   recognition.report = log.messages;
   return recognition;

@@ -9,9 +9,12 @@
 #include "tape/TapeSignalWriter.h"
 #include "tape/WaveParserAmp.h"
 #include "tape/WaveParserFront.h"
+#include "support/InMemory.h"
 
 namespace varnetta {
 namespace {
+
+using testing::InMemory;
 
 using testing::AddNoise;
 using testing::RandomBytes;
@@ -33,7 +36,7 @@ TapeName NameBlock(int k) {
 
 void ExpectDecodes(CWaveParserProto& parser, SignalView signal, const TapeRecord& written) {
   TapeFile record;
-  ASSERT_EQ(parser.Recognize(record, signal, CWaveParserProto::MeanLevel(signal), "tape.wav", "round trip"),
+  ASSERT_EQ(parser.Recognize(record, InMemory(signal), MeanLevel(InMemory(signal)), "tape.wav", "round trip"),
             RecognitionStage::Complete);
   EXPECT_EQ(record.address, written.address);
   EXPECT_EQ(record.length, written.data.size());

@@ -19,9 +19,12 @@
 #include "tape/ImpulseRuns.h"
 #include "tape/WaveParserAmp.h"
 #include "tape/WaveParserFront.h"
+#include "support/InMemory.h"
 
 namespace varnetta {
 namespace {
+
+using testing::InMemory;
 
 using testing::DefaultTolerances;
 using testing::SquareRuns;
@@ -80,8 +83,8 @@ struct Impulse {
 std::vector<Impulse> ImpulsesOneByOne(const CWaveParserProto& parser, SignalView signal, std::int32_t from) {
   std::vector<Impulse> impulses;
   std::int32_t cursor = from;
-  for (std::int32_t length = parser.NextImpulse(signal, cursor); length >= 0;
-       length = parser.NextImpulse(signal, cursor)) {
+  for (std::int32_t length = parser.NextImpulse(InMemory(signal), cursor); length >= 0;
+       length = parser.NextImpulse(InMemory(signal), cursor)) {
     impulses.push_back({static_cast<std::size_t>(length), static_cast<std::size_t>(cursor)});
   }
   return impulses;
@@ -122,10 +125,10 @@ TEST(ImpulseScan, MeasuresWhatNextImpulseMeasures) {
         const std::size_t edgeFrom = edges.front().end;
         levels.erase(levels.begin());
         edges.erase(edges.begin());
-        EXPECT_EQ(ImpulsesByWords(impulse_runs::AmpSides{levelSignal.data(), state.level}, levelFrom,
+        EXPECT_EQ(ImpulsesByWords(impulse_runs::AmpSides{InMemory(levelSignal), state.level}, levelFrom,
                                   levelSignal.size(), inverse),
                   levels);
-        EXPECT_EQ(ImpulsesByWords(impulse_runs::FrontSides{edgeSignal.data()}, edgeFrom, edgeSignal.size(), inverse),
+        EXPECT_EQ(ImpulsesByWords(impulse_runs::FrontSides{InMemory(edgeSignal)}, edgeFrom, edgeSignal.size(), inverse),
                   edges);
       }
     }
@@ -135,7 +138,7 @@ TEST(ImpulseScan, MeasuresWhatNextImpulseMeasures) {
 TEST(ImpulseScan, StopsWhenAsked) {
   const Signal signal = SquareRuns(testing::ImpulseRuns(4, 100));
   std::size_t seen = 0;
-  impulse_runs::ForEachImpulseAfter(impulse_runs::AmpSides{signal.data(), 0.0}, 1, signal.size(), false,
+  impulse_runs::ForEachImpulseAfter(impulse_runs::AmpSides{InMemory(signal), 0.0}, 1, signal.size(), false,
                                     [&](std::size_t length, std::size_t) {
                                       EXPECT_EQ(length, 4u);
                                       return ++seen < 30;
@@ -170,7 +173,7 @@ SequenceOutcome FindSequenceOneByOne(CWaveParserProto& parser, SignalView signal
   std::int32_t foundStart = 0;
   while (state.position < n) {
     const std::int32_t before = state.position;
-    const std::int32_t impulse = parser.NextImpulse(signal, state.position);
+    const std::int32_t impulse = parser.NextImpulse(InMemory(signal), state.position);
     if (impulse < 0) {
       if (restoreOnEnd) state.position = before;
       return {false, -1, -1, state};
@@ -233,7 +236,7 @@ TEST(FindSequence, SameAsReadingImpulseByImpulse) {
               FindSequenceOneByOne(*reference, signal, parameters.minCount, restoreOnEnd, parameters.tuneScatter);
           std::int32_t start = -1;
           std::int32_t length = -1;
-          const bool found = fast->FindSequence(signal, parameters.minCount, restoreOnEnd, start, length);
+          const bool found = fast->FindSequence(InMemory(signal), parameters.minCount, restoreOnEnd, start, length);
           EXPECT_EQ((SequenceOutcome{found, start, length, fast->State()}), expected);
         }
       }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/RecordingDriver.h"
 
+#include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,31 +22,40 @@ namespace varnetta {
 
 namespace {
 
-// Views of samples [first, end) of the clip's first `count` channels.
-std::vector<SignalView> ChannelViews(const AudioClip& clip, std::int32_t count, std::int32_t first,
-                                     std::int32_t end) {
-  std::vector<SignalView> views;
-  views.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t c = 0; c < count; ++c) {
-    const Signal& channel = clip.channels[static_cast<std::size_t>(c)];
-    views.push_back(SignalView(channel).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)));
-  }
-  return views;
+// Opens channel `channel` of the clip's samples [first, first + length).
+ChannelOpener PartOpener(const AudioClip& clip, std::int32_t channel, std::int32_t first, std::int32_t length) {
+  return [&clip, channel, first, length] {
+    return std::make_unique<ChannelPart>(clip.OpenChannel(channel), first, length);
+  };
 }
 
-// Mixes the work clip's first two channels into a third; false when a stop
-// was requested meanwhile.
-bool AddMix(ProcessingContext& context) {
+// Opens the mix of the first two channels of the clip's samples
+// [first, first + length), the left one read ahead by shift.
+ChannelOpener MixOpener(const AudioClip& clip, std::int32_t first, std::int32_t length, std::int32_t shift) {
+  return [&clip, first, length, shift] {
+    constexpr std::int32_t kBoth[] = {0, 1};
+    std::vector<std::unique_ptr<ChannelProducer>> both = clip.OpenChannels(kBoth);
+    return std::make_unique<MixedChannel>(std::make_unique<ChannelPart>(std::move(both[0]), first, length),
+                                          std::make_unique<ChannelPart>(std::move(both[1]), first, length), shift);
+  };
+}
+
+// Hands the work clip the source's samples [first, end) to sweep: its
+// channels, and for a stereo recording their mix as a third.
+void AssignChannels(ProcessingContext& context, std::int32_t first, std::int32_t end) {
+  const AudioClip& clip = context.sourceClip;
+  std::vector<ChannelOpener> channels;
+  for (std::int32_t c = 0; c < std::min(clip.ChannelCount(), WorkClip::kFirstDerived); ++c) {
+    channels.push_back(PartOpener(clip, c, first, end - first));
+  }
   WorkClip& work = context.workClip;
-  const StopRequest& stop = context.stopRequested;
-  const std::span<double> mix = work.PrepareMix(work.SampleCount(), stop);
-  // A storage cut short by the stop is never mixed into.
-  if (stop.IsRequested()) return false;
-  MixChannels(context.ampParser, work.Channel(0), work.Channel(1), ChannelLevels{work.Level(0), work.Level(1)}, mix,
-              context, context, stop);
-  if (stop.IsRequested()) return false;
-  work.AppendMix();
-  return true;
+  work.Assign(std::move(channels), end - first, context.stopRequested);
+  if (clip.ChannelCount() != 2) return;
+  ChannelWindow left = work.Open(0);
+  ChannelWindow right = work.Open(1);
+  const std::int32_t shift =
+      AlignChannels(context.ampParser, left, right, ChannelLevels{work.Level(0), work.Level(1)}, context, context);
+  work.Append(MixOpener(clip, first, end - first, shift));
 }
 
 // Sweeps the channels of the work clip and notes what each pass did.
@@ -60,13 +71,20 @@ SweepResult Sweep(ProcessingContext& context, const SweepPiece& piece, Processed
   return result;
 }
 
+// The first two channels of the recording, as deep recovery reads them.
+ProducedChannels RecoverySource(const AudioClip& clip) {
+  std::vector<std::int32_t> channels;
+  for (std::int32_t c = 0; c < std::min(clip.ChannelCount(), 2); ++c) channels.push_back(c);
+  return ProducedChannels(clip.OpenChannels(channels));
+}
+
 // Reads the stretch again with deep recovery, from the channels of the
 // source, and notes what it did in the piece's account; false when a stop
 // was requested.
 bool Recover(ProcessingContext& context, const RecoveryStretch& stretch, const Tally& sweepSaved,
              PieceAccount& piece) {
   if (stretch.end <= stretch.first) return true;
-  const ChannelsInMemory source(context.sourceClip.channels);
+  ProducedChannels source = RecoverySource(context.sourceClip);
   DeepRecoveryResult result = RecoverStretch(DeepRecoveryInputs{context.settings, source, context.recording, context,
                                                                 context.stopRequested, context.keepTraces},
                                              stretch, sweepSaved);
@@ -77,76 +95,62 @@ bool Recover(ProcessingContext& context, const RecoveryStretch& stretch, const T
 
 bool DeepRecoveryOn(const ProcessingContext& context) { return context.settings.DeepRecovery != 0; }
 
-// Where a further tuning sequence starts after `from` in the swept channels,
-// if one does: the side holds more than the file read. A parser of its own
-// searches, as the context's runs on from one recording to the next.
+// Where a further tuning sequence starts after `from` in the swept left
+// channel, if one does: the side holds more than the file read. A parser of
+// its own searches, as the context's runs on from one recording to the next.
 std::optional<std::int32_t> FurtherTuning(const ProcessingContext& context, std::int32_t from) {
   const WorkClip& work = context.workClip;
-  // The sweep may have made its conditioned channels in the raw ones'
-  // storage: any channel it left serves, as each holds the tape's impulses.
-  int channel = 0;
-  while (channel < WorkClip::kChannelCount - 1 &&
-         static_cast<std::int32_t>(work.Channel(channel).size()) != work.SampleCount()) {
-    ++channel;
-  }
   CWaveParserAmp parser{TolerancesOf(context.settings)};
   std::int32_t start = 0;
   std::int32_t length = 0;
-  const ChannelLevels levels{work.Level(channel), 0.0};
-  if (!FindTapeStart(parser, work.Channel(channel), {}, 1, levels, from, start, length)) return std::nullopt;
+  ChannelWindow left = work.Open(0);
+  ChannelWindow none(SignalView{});
+  if (!FindTapeStart(parser, left, none, 1, ChannelLevels{work.Level(0), 0.0}, from, start, length)) {
+    return std::nullopt;
+  }
   return start;
 }
 
-ProcessedRecording ProcessWholeRecording(ProcessingContext& context) {
-  AudioClip& clip = context.sourceClip;
-  const bool stereo = clip.ChannelCount() == 2;
-  // Nothing reads the loaded channels after this sweep, so the sweep may
-  // make its conditioned channels in their storage.
-  context.workClip.Adopt(std::move(clip.channels));
-  clip.Clear();
-  ProcessedRecording processed;
-  if (stereo && !AddMix(context)) {
-    processed.continueQueue = false;
-    return processed;
-  }
-  const SweepResult result = Sweep(context, SweepPiece{1, true, 0, context.workClip.SampleCount()}, processed);
+void ProcessWholeRecording(ProcessingContext& context, ProcessedRecording& processed) {
+  const std::int32_t samples = context.sourceClip.SampleCount();
+  AssignChannels(context, 0, samples);
+  const SweepResult result = Sweep(context, SweepPiece{1, true, 0, samples}, processed);
   processed.continueQueue = !result.stopped;
-  if (result.stopped) return processed;
+  if (result.stopped) return;
   if (result.goodFileEnd) {
     processed.account.moreTuningAt = FurtherTuning(context, *result.goodFileEnd);
-    return processed;
+    return;
   }
-  if (!DeepRecoveryOn(context)) return processed;
-  // The sweep made its conditioned channels in the loaded ones: deep
-  // recovery reads the recording again.
-  context.workClip.Clear();
-  std::string refusal;
-  if (!context.LoadSource(context.recording.path.string(), refusal)) return processed;
-  processed.continueQueue = Recover(context, RecoveryStretch{0, clip.SampleCount(), 0.0}, result.tallies.saved,
-                                    processed.account.pieces.back());
-  return processed;
+  if (!DeepRecoveryOn(context)) return;
+  processed.continueQueue =
+      Recover(context, RecoveryStretch{0, samples, 0.0}, result.tallies.saved, processed.account.pieces.back());
 }
 
-SignalView RightChannel(const AudioClip& clip) {
-  return clip.ChannelCount() > 1 ? SignalView(clip.channels[1]) : SignalView();
+// Channel `channel` of the whole recording, read through a window of its own.
+ChannelWindow RecordingChannel(const ProcessingContext& context, std::int32_t channel) {
+  const AudioClip& clip = context.sourceClip;
+  if (channel >= clip.ChannelCount()) return ChannelWindow(SignalView{});
+  return ChannelWindow(clip.OpenChannel(channel), context.stopRequested);
 }
 
 // The levels of the whole recording's channels, which every search reads;
 // each is one long chain of additions, so the two are summed side by side.
-ChannelLevels SearchLevels(const AudioClip& clip) {
+ChannelLevels SearchLevels(const ProcessingContext& context) {
   ChannelLevels levels;
   double* const targets[] = {&levels.left, &levels.right};
-  const SignalView channels[] = {clip.channels[0], RightChannel(clip)};
-  ForEachOnTwoThreads(clip.ChannelCount() > 1 ? 2 : 1,
-                      [&](std::size_t c) { *targets[c] = CWaveParserProto::MeanLevel(channels[c]); });
+  ForEachOnTwoThreads(context.sourceClip.ChannelCount() > 1 ? 2 : 1, [&](std::size_t c) {
+    ChannelWindow channel = RecordingChannel(context, static_cast<std::int32_t>(c));
+    *targets[c] = MeanLevel(channel);
+  });
   return levels;
 }
 
 bool FindNextTapeStart(ProcessingContext& context, const ChannelLevels& levels, std::int32_t from,
                        std::int32_t& start, std::int32_t& length) {
-  const AudioClip& clip = context.sourceClip;
-  return FindTapeStart(context.ampParser, clip.channels[0], RightChannel(clip), clip.ChannelCount(), levels, from,
-                       start, length);
+  ChannelWindow left = RecordingChannel(context, 0);
+  ChannelWindow right = RecordingChannel(context, 1);
+  return FindTapeStart(context.ampParser, left, right, context.sourceClip.ChannelCount(), levels, from, start,
+                       length);
 }
 
 // The stretches of a piece that no good file of its sweep accounts for:
@@ -158,7 +162,7 @@ bool RecoverAroundPiece(ProcessingContext& context, const SweepPiece& piece, std
                         const SweepResult& sweep, ProcessedRecording& processed) {
   const std::int32_t first = piece.firstSample;
   constexpr double kGapBelowTuning = 0.1;
-  const ChannelsInMemory source(context.sourceClip.channels);
+  ProducedChannels source = RecoverySource(context.sourceClip);
   const double gate = kGapBelowTuning * StretchRms(source, first, first + tuneLength);
   if (piece.fileNumber == 1) {
     PieceAccount before;
@@ -173,20 +177,17 @@ bool RecoverAroundPiece(ProcessingContext& context, const SweepPiece& piece, std
                  processed.account.pieces.back());
 }
 
-ProcessedRecording ProcessPieces(ProcessingContext& context) {
-  const AudioClip& clip = context.sourceClip;
-  const std::int32_t channels = clip.ChannelCount();
-  const std::int32_t samples = clip.SampleCount();
+void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
+  const std::int32_t samples = context.sourceClip.SampleCount();
   const RecordingLocation& recording = context.recording;
-  ProcessedRecording processed;
   std::int32_t start = 0;
   std::int32_t length = 0;
-  const ChannelLevels levels = SearchLevels(clip);
+  const ChannelLevels levels = SearchLevels(context);
   if (!FindNextTapeStart(context, levels, 0, start, length)) {
     context.SetStage("Настроечная последовательность не найдена.");
     AppendToLog(recording.logs.list, ListLogTuningNotFound(recording.path.string()), context);
     processed.continueQueue = false;
-    return processed;
+    return;
   }
   bool last = false;
   for (std::int32_t piece = 1; !last; ++piece) {
@@ -196,26 +197,22 @@ ProcessedRecording ProcessPieces(ProcessingContext& context) {
       last = true;
       start = samples;
     }
-    context.workClip.Assign(ChannelViews(clip, channels, first, start));
-    const bool mixed = channels != 2 || AddMix(context);
+    AssignChannels(context, first, start);
     const SweepPiece swept{piece, false, first, start};
-    SweepResult result;
-    result.stopped = true;  // a mix cut short by the stop
-    if (mixed) result = Sweep(context, swept, processed);
+    const SweepResult result = Sweep(context, swept, processed);
     if (result.stopped || (DeepRecoveryOn(context) && !RecoverAroundPiece(context, swept, tuneLength, result, processed))) {
       processed.continueQueue = false;
-      return processed;
+      return;
     }
   }
   context.AppendWorkLog("Конец кассеты.\r\n");
   AppendToLog(recording.logs.list, ListLogEndOfTape(), context);
-  return processed;
 }
 
 // Columns of the recording's outline in a picture.
 constexpr std::int32_t kEnvelopeColumns = 1200;
 
-// The recording as a whole: what it is, and (for pictures) its outline.
+// The recording as a whole: what it is.
 RecordingAccount AccountOf(const ProcessingContext& context, const std::filesystem::path& path) {
   const AudioClip& clip = context.sourceClip;
   RecordingAccount account;
@@ -226,8 +223,13 @@ RecordingAccount AccountOf(const ProcessingContext& context, const std::filesyst
   account.channels = clip.ChannelCount();
   account.samples = clip.SampleCount();
   account.multiFile = context.settings.MultiFile != 0;
-  if (context.keepTraces) account.envelope = EnvelopeOf(clip.channels.front(), kEnvelopeColumns);
   return account;
+}
+
+// The outline of the recording's left channel, for pictures.
+Envelope OutlineOf(const ProcessingContext& context) {
+  ChannelWindow left = RecordingChannel(context, 0);
+  return EnvelopeOf(left, kEnvelopeColumns);
 }
 
 }  // namespace
@@ -242,9 +244,18 @@ ProcessedRecording ProcessRecording(ProcessingContext& context, const std::files
   context.recording = LocateRecording(path, context.outputDir);
   context.ampParser.SetTolerances(TolerancesOf(context.settings));
   if (context.sourceClip.ChannelCount() == 0) return {};
+  ProcessedRecording processed;
   RecordingAccount account = AccountOf(context, path);
-  ProcessedRecording processed =
-      context.settings.MultiFile == 0 ? ProcessWholeRecording(context) : ProcessPieces(context);
+  try {
+    if (context.keepTraces) account.envelope = OutlineOf(context);
+    if (context.settings.MultiFile == 0) {
+      ProcessWholeRecording(context, processed);
+    } else {
+      ProcessPieces(context, processed);
+    }
+  } catch (const StoppedReading&) {
+    processed.continueQueue = false;
+  }
   account.pieces = std::move(processed.account.pieces);
   account.moreTuningAt = processed.account.moreTuningAt;
   processed.account = std::move(account);

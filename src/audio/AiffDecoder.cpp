@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/AiffDecoder.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
-#include "audio/FrameDecoder.h"
+#include "audio/PcmFrames.h"
 
 namespace varnetta {
 
@@ -15,9 +16,10 @@ constexpr std::int64_t kRateFieldBytes = 10;
 constexpr std::int64_t kSoundHeaderBytes = 16;
 constexpr int kExponentBias = 16383;
 
-std::uint32_t ReadSampleRate(FileBytes buffer, std::int64_t position) {
-  if (!HoldsBytes(buffer, position, kRateFieldBytes)) return 0;
-  return ConvertAiffSampleRate(buffer.subspan(static_cast<std::size_t>(position)).first<kRateFieldBytes>());
+std::uint32_t ReadSampleRate(const FileBytes& file, std::int64_t position) {
+  std::array<std::uint8_t, kRateFieldBytes> field{};
+  if (!file.Read(position, field)) return 0;
+  return ConvertAiffSampleRate(field);
 }
 
 SampleEncoding AiffSampleEncoding(std::int32_t bitDepth, bool isAifc) {
@@ -45,19 +47,19 @@ std::uint32_t ConvertAiffSampleRate(std::span<const std::uint8_t, 10> field) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(negative ? -whole : whole));
 }
 
-DecodeResult DecodeAiff(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
-  const std::int64_t commonChunk = FindChunk(buffer, "COMM", kOrder);
-  const std::int64_t soundChunk = FindChunk(buffer, "SSND", kOrder);
-  const bool isAifc = HasIdentifier(buffer, 8, "AIFC");
-  if (commonChunk < 0 || soundChunk < 0 || !HasIdentifier(buffer, 0, "FORM") ||
-      !(isAifc || HasIdentifier(buffer, 8, "AIFF"))) {
+DecodeResult DecodeAiff(const FileBytes& file, AudioClip& clip) {
+  const std::int64_t commonChunk = FindChunk(file, "COMM", kOrder);
+  const std::int64_t soundChunk = FindChunk(file, "SSND", kOrder);
+  const bool isAifc = HasIdentifier(file, 8, "AIFC");
+  if (commonChunk < 0 || soundChunk < 0 || !HasIdentifier(file, 0, "FORM") ||
+      !(isAifc || HasIdentifier(file, 8, "AIFF"))) {
     return Refusal("ERROR: this doesn't seem to be a valid AIFF file");
   }
 
-  const std::uint16_t channelCount = ReadU16(buffer, commonChunk + 8, kOrder);
-  const std::uint32_t frameCount = ReadU32(buffer, commonChunk + 10, kOrder);
-  clip.bitDepth = static_cast<std::int16_t>(ReadU16(buffer, commonChunk + 14, kOrder));
-  clip.sampleRate = ReadSampleRate(buffer, commonChunk + 16);
+  const std::uint16_t channelCount = ReadU16(file, commonChunk + 8, kOrder);
+  const std::uint32_t frameCount = ReadU32(file, commonChunk + 10, kOrder);
+  clip.bitDepth = static_cast<std::int16_t>(ReadU16(file, commonChunk + 14, kOrder));
+  clip.sampleRate = ReadSampleRate(file, commonChunk + 16);
 
   if (clip.bitDepth < 0 || clip.bitDepth > 64) return Refusal(SampleTypeWidthMessage(clip.bitDepth));
   if (clip.sampleRate == 0) return Refusal("ERROR: this AIFF file has an unsupported sample rate");
@@ -73,12 +75,12 @@ DecodeResult DecodeAiff(FileBytes buffer, AudioClip& clip, const StopRequest* st
   // Sizes and products in 64 bits: what would overflow 32 bits cannot match and is refused.
   const std::int64_t frameBytes = std::int64_t{clip.bitDepth / 8} * channelCount;
   const std::int64_t sampleBytes = frameBytes * frameCount;
-  const std::int64_t dataOffset = ReadU32(buffer, soundChunk + 8, kOrder);
+  const std::int64_t dataOffset = ReadU32(file, soundChunk + 8, kOrder);
   const std::int64_t start = soundChunk + kSoundHeaderBytes + dataOffset;
   // The chunk size counts the bytes before the first sample, but some writers leave them out.
-  const std::int64_t soundSize = static_cast<std::int32_t>(ReadU32(buffer, soundChunk + 4, kOrder));
+  const std::int64_t soundSize = static_cast<std::int32_t>(ReadU32(file, soundChunk + 4, kOrder));
   const bool sizeMatches = soundSize - 8 == sampleBytes || soundSize - 8 - dataOffset == sampleBytes;
-  if (!sizeMatches || sampleBytes > static_cast<std::int64_t>(buffer.size()) - start) {
+  if (!sizeMatches || sampleBytes > file.size() - start) {
     return Refusal("ERROR: the metadatafor this file doesn't seem right");
   }
 
@@ -87,7 +89,7 @@ DecodeResult DecodeAiff(FileBytes buffer, AudioClip& clip, const StopRequest* st
   layout.frameCount = frameCount;
   layout.frameStride = frameBytes;
   layout.channelCount = channelCount;
-  return DecodeFrames(buffer, layout, AiffSampleEncoding(clip.bitDepth, isAifc), kOrder, clip.channels, stop);
+  return AttachFrames(file, layout, AiffSampleEncoding(clip.bitDepth, isAifc), kOrder, clip);
 }
 
 }  // namespace varnetta

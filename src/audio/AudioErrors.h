@@ -12,7 +12,8 @@ inline constexpr std::string_view kUnsupportedBitDepthMessage =
     "ERROR: this file has a bit depth that is not 8, 16, 24 or 32 bits";
 inline constexpr std::string_view kSamplesPastEndMessage =
     "ERROR: read file error as the metadata indicates more samples than there are in the file data";
-inline constexpr std::string_view kTooLargeMessage = "ERROR: File is too large to load (2 GiB or more)";
+inline constexpr std::string_view kTooManySamplesMessage =
+    "ERROR: this recording holds more than 2147483647 samples per channel, more than can be read";
 inline constexpr std::string_view kUnknownTypeMessage = "Audio File Type: Error";
 
 // The refusal of a bits-per-sample field wider than one stored sample value.
@@ -23,7 +24,6 @@ enum class RefusalCause {
   Damaged,          // the message says what is wrong with the file
   SampleFormat,     // a WAV in a sample format the built-in reader lacks: the library may read it
   Unreadable,       // neither reader knows the file's format or encoding
-  TooLargeFile,     // a WAV or AIFF of 2 GiB or more
   TooManySamples,   // more samples per channel than a signal holds
 };
 

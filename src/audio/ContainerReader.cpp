@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "audio/RecentBlocks.h"
 #include "audio/SampleFormat.h"
-#include "common/LargeBuffers.h"
+#include "audio/SampleSource.h"
 
 namespace varnetta {
 
@@ -22,10 +22,10 @@ struct SndfileCloser {
 };
 using Sndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-// A file in memory, read through the library's virtual I/O.
-class MemoryFile {
+// The file as the library reads it, with a position of its own.
+class VirtualFile {
  public:
-  explicit MemoryFile(FileBytes bytes) : bytes_(bytes) {}
+  explicit VirtualFile(std::shared_ptr<const ByteSource> bytes) : bytes_(std::move(bytes)) {}
 
   Sndfile Open(SF_INFO& info) {
     static SF_VIRTUAL_IO callbacks{&Length, &Seek, &Read, nullptr, &Tell};
@@ -33,12 +33,12 @@ class MemoryFile {
   }
 
  private:
-  static MemoryFile& Self(void* user) { return *static_cast<MemoryFile*>(user); }
+  static VirtualFile& Self(void* user) { return *static_cast<VirtualFile*>(user); }
 
-  static sf_count_t Length(void* user) { return static_cast<sf_count_t>(Self(user).bytes_.size()); }
+  static sf_count_t Length(void* user) { return Self(user).bytes_->size(); }
 
   static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
-    MemoryFile& self = Self(user);
+    VirtualFile& self = Self(user);
     const sf_count_t base = whence == SEEK_CUR ? self.position_ : whence == SEEK_END ? Length(user) : 0;
     if (offset < -base) return -1;
     self.position_ = base + offset;
@@ -46,18 +46,19 @@ class MemoryFile {
   }
 
   static sf_count_t Read(void* destination, sf_count_t count, void* user) {
-    MemoryFile& self = Self(user);
+    VirtualFile& self = Self(user);
     const sf_count_t available = std::max<sf_count_t>(0, Length(user) - self.position_);
     const sf_count_t taken = std::clamp<sf_count_t>(count, 0, available);
     if (taken == 0) return 0;
-    std::copy_n(self.bytes_.data() + self.position_, taken, static_cast<std::uint8_t*>(destination));
+    const std::span out(static_cast<std::uint8_t*>(destination), static_cast<std::size_t>(taken));
+    if (!self.bytes_->ReadAt(self.position_, out)) return 0;
     self.position_ += taken;
     return taken;
   }
 
   static sf_count_t Tell(void* user) { return Self(user).position_; }
 
-  FileBytes bytes_;
+  std::shared_ptr<const ByteSource> bytes_;
   sf_count_t position_ = 0;
 };
 
@@ -115,95 +116,190 @@ DecodeResult LibraryRefusal(RefusalCause cause, SNDFILE* file) {
   return result;
 }
 
-DecodeResult TooManySamples() {
-  return Refusal("ERROR: this recording holds more than 2147483647 samples per channel, more than can be read",
-                 RefusalCause::TooManySamples);
-}
+DecodeResult TooManySamples() { return Refusal(kTooManySamplesMessage, RefusalCause::TooManySamples); }
 
-// The claim of a compressed stream's header costs memory only up to this many
-// samples per byte of file: a lying header must not reserve gigabytes. An
-// Opus stream at its lowest rate has about 64.
-constexpr std::int64_t kMostSamplesPerByte = 64;
-
-void ReserveChannels(std::vector<Signal>& channels, sf_count_t claimedFrames, std::int64_t fileBytes) {
-  const auto channelCount = static_cast<std::int64_t>(channels.size());
-  const std::int64_t plausible = fileBytes / channelCount * kMostSamplesPerByte;
-  const std::int64_t frames = std::clamp<std::int64_t>(claimedFrames, 0, std::min(plausible, kMaxSignalLength));
-  for (Signal& channel : channels) ReserveSignal(channel, static_cast<std::size_t>(frames));
-}
-
-sf_count_t ReadBlock(SNDFILE* file, int* samples, sf_count_t frames) { return sf_readf_int(file, samples, frames); }
-sf_count_t ReadBlock(SNDFILE* file, double* samples, sf_count_t frames) {
-  return sf_readf_double(file, samples, frames);
-}
-
-// Samples of all channels read between two tests of the stop request.
+// Samples of all channels decoded at once.
 constexpr std::size_t kBlockSamples = std::size_t{1} << 18;
+
+// Decodes frames as the clip gives them: integers scaled as the built-in
+// reader scales them, floats as they are, but never other than finite, since
+// later stages average and compare samples.
+class FrameDecoder {
+ public:
+  FrameDecoder(int format, int channels)
+      : channels_(static_cast<std::size_t>(channels)),
+        blockFrames_(std::max<std::size_t>(1, kBlockSamples / channels_)),
+        bits_(IntegerBits(format)) {}
+
+  std::size_t BlockFrames() const { return blockFrames_; }
+
+  // Up to `frames` (at most BlockFrames()) frames read on into out, as many
+  // doubles as they hold; the number read, 0 at the end, -1 on an error.
+  sf_count_t Decode(SNDFILE* file, std::size_t frames, std::vector<double>& out) {
+    out.resize(frames * channels_);
+    if (bits_ == 0) {
+      const sf_count_t read = sf_readf_double(file, out.data(), static_cast<sf_count_t>(frames));
+      for (double& sample : out) sample = std::isfinite(sample) ? sample : 0.0;
+      return sf_error(file) != SF_ERR_NO_ERROR ? -1 : read;
+    }
+    integers_.resize(frames * channels_);
+    const sf_count_t read = sf_readf_int(file, integers_.data(), static_cast<sf_count_t>(frames));
+    // The library gives integers aligned to the top of an int.
+    const int shift = 32 - bits_;
+    const double fullScale = FullScale(bits_);
+    std::transform(integers_.begin(), integers_.end(), out.begin(),
+                   [shift, fullScale](int sample) { return (sample >> shift) / fullScale; });
+    return sf_error(file) != SF_ERR_NO_ERROR ? -1 : read;
+  }
+
+ private:
+  std::size_t channels_;
+  std::size_t blockFrames_;
+  int bits_;
+  std::vector<int> integers_;
+};
+
+// The frames of a block, decoded.
+struct DecodedBlock {
+  std::vector<double> samples;  // interleaved; zeros where the file could no longer be read
+  std::int64_t frames = 0;
+};
+
+class LibraryReader final : public SampleReader {
+ public:
+  LibraryReader(std::shared_ptr<const ByteSource> bytes, const SF_INFO& info, std::int64_t frameCount)
+      : bytes_(std::move(bytes)), decoder_(info.format, info.channels), channels_(info.channels),
+        frameCount_(frameCount) {
+    Reopen();
+  }
+
+  void Read(std::int32_t channel, std::int64_t first, std::span<double> out) override {
+    const auto blockFrames = static_cast<std::int64_t>(decoder_.BlockFrames());
+    while (!out.empty()) {
+      const std::int64_t index = first / blockFrames;
+      const DecodedBlock& block = blocks_.Get(index, [this](std::int64_t i, DecodedBlock& b) { Load(i, b); });
+      const std::int64_t offset = first - index * blockFrames;
+      const auto count = static_cast<std::size_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), block.frames - offset));
+      const double* sample = block.samples.data() + offset * channels_ + channel;
+      for (std::size_t i = 0; i < count; ++i, sample += channels_) out[i] = *sample;
+      first += static_cast<std::int64_t>(count);
+      out = out.subspan(count);
+    }
+  }
+
+ private:
+  void Reopen() {
+    sndfile_.reset();
+    file_ = std::make_unique<VirtualFile>(bytes_);
+    SF_INFO info{};
+    sndfile_ = file_->Open(info);
+    position_ = sndfile_ ? 0 : -1;
+  }
+
+  // Up to `frames` frames read on into decoded_; false at the end or on an error.
+  bool DecodeOn(std::int64_t frames, sf_count_t& read) {
+    read = decoder_.Decode(sndfile_.get(), static_cast<std::size_t>(frames), decoded_);
+    if (read <= 0) {
+      position_ = -1;
+      return false;
+    }
+    position_ += read;
+    return true;
+  }
+
+  // Makes the library give frame `first` next: by a seek, or where the
+  // stream allows none, by reading on to it (from the start when it lies
+  // behind).
+  bool MoveTo(std::int64_t first) {
+    if (position_ == first) return true;
+    if (sndfile_ && sf_seek(sndfile_.get(), first, SEEK_SET) == first) {
+      position_ = first;
+      return true;
+    }
+    if (position_ < 0 || position_ > first) Reopen();
+    sf_count_t read = 0;
+    while (position_ >= 0 && position_ < first) {
+      if (!DecodeOn(std::min<std::int64_t>(first - position_, static_cast<std::int64_t>(decoder_.BlockFrames())), read)) {
+        return false;
+      }
+    }
+    return position_ == first;
+  }
+
+  void Load(std::int64_t index, DecodedBlock& block) {
+    const auto blockFrames = static_cast<std::int64_t>(decoder_.BlockFrames());
+    const std::int64_t first = index * blockFrames;
+    block.frames = std::min(blockFrames, frameCount_ - first);
+    block.samples.assign(static_cast<std::size_t>(block.frames * channels_), 0.0);
+    sf_count_t read = 0;
+    if (!MoveTo(first) || !DecodeOn(block.frames, read)) return;
+    std::copy_n(decoded_.begin(), read * channels_, block.samples.begin());
+  }
+
+  std::shared_ptr<const ByteSource> bytes_;
+  std::unique_ptr<VirtualFile> file_;  // where the library's callbacks find it
+  Sndfile sndfile_;
+  FrameDecoder decoder_;
+  std::int64_t channels_;
+  std::int64_t frameCount_;
+  std::int64_t position_ = -1;  // the next frame the library gives; -1 when unknown
+  std::vector<double> decoded_;
+  RecentBlocks<DecodedBlock> blocks_;
+};
+
+class LibrarySource final : public SampleSource {
+ public:
+  LibrarySource(std::shared_ptr<const ByteSource> bytes, const SF_INFO& info, std::int64_t frameCount)
+      : bytes_(std::move(bytes)), info_(info), frameCount_(frameCount) {}
+
+  std::unique_ptr<SampleReader> OpenReader() const override {
+    return std::make_unique<LibraryReader>(bytes_, info_, frameCount_);
+  }
+
+ private:
+  std::shared_ptr<const ByteSource> bytes_;
+  SF_INFO info_;
+  std::int64_t frameCount_;
+};
 
 bool Stopped(const StopRequest* stop) { return stop != nullptr && stop->IsRequested(); }
 
-// Reads the frames in blocks and appends each sample, converted, to its channel.
-template <class Sample, class Convert>
-DecodeResult ReadFrames(SNDFILE* file, std::vector<Signal>& channels, Convert convert, const StopRequest* stop) {
-  const std::size_t channelCount = channels.size();
-  const std::size_t blockFrames = std::max<std::size_t>(1, kBlockSamples / channelCount);
-  std::vector<Sample> block(blockFrames * channelCount);
-  std::int64_t framesRead = 0;
+// Reads the whole stream through, block by block, and counts its frames.
+DecodeResult CountFrames(SNDFILE* file, const SF_INFO& info, const StopRequest* stop, std::int64_t& frames) {
+  FrameDecoder decoder(info.format, info.channels);
+  std::vector<double> block;
+  frames = 0;
   while (true) {
     if (Stopped(stop)) return StoppedByRequest();
-    const sf_count_t frames = ReadBlock(file, block.data(), static_cast<sf_count_t>(blockFrames));
+    const sf_count_t read = decoder.Decode(file, decoder.BlockFrames(), block);
     // Each read clears the error of the one before: a decoder that fails ends a short read.
-    if (sf_error(file) != SF_ERR_NO_ERROR) return LibraryRefusal(RefusalCause::Damaged, file);
-    if (frames <= 0) return DecodedWhole();
-    framesRead += frames;
-    if (framesRead > kMaxSignalLength) return TooManySamples();
-    for (std::size_t c = 0; c < channelCount; ++c) {
-      Signal& channel = channels[c];
-      const Sample* sample = block.data() + c;
-      for (sf_count_t i = 0; i < frames; ++i, sample += channelCount) channel.push_back(convert(*sample));
-    }
+    if (read < 0) return LibraryRefusal(RefusalCause::Damaged, file);
+    if (read == 0) return DecodedWhole();
+    frames += read;
+    if (frames > kMaxSignalLength) return TooManySamples();
   }
-}
-
-DecodeResult ReadOpened(SNDFILE* file, const SF_INFO& info, std::int64_t fileBytes, AudioClip& clip,
-                        const StopRequest* stop) {
-  if (file == nullptr) return LibraryRefusal(RefusalCause::Unreadable, nullptr);
-  if (info.channels <= 0) return LibraryRefusal(RefusalCause::Damaged, file);
-  // SF_COUNT_MAX stands for a length the header does not tell.
-  if (info.frames > kMaxSignalLength && info.frames != SF_COUNT_MAX) return TooManySamples();
-  clip.sampleRate = static_cast<std::uint32_t>(info.samplerate);
-  clip.bitDepth = StoredBits(info.format);
-  clip.container = ContainerName(info.format);
-  clip.channels.assign(static_cast<std::size_t>(info.channels), Signal());
-  ReserveChannels(clip.channels, info.frames, fileBytes);
-
-  if (const int bits = IntegerBits(info.format); bits > 0) {
-    // The library gives integers aligned to the top of an int.
-    const int shift = 32 - bits;
-    const double fullScale = FullScale(bits);
-    return ReadFrames<int>(file, clip.channels, [shift, fullScale](int sample) { return (sample >> shift) / fullScale; },
-                           stop);
-  }
-  // Later stages average and compare samples and must only ever see finite values.
-  return ReadFrames<double>(file, clip.channels,
-                            [](double sample) { return std::isfinite(sample) ? sample : 0.0; }, stop);
 }
 
 }  // namespace
 
-DecodeResult ReadContainer(const std::string& path, AudioClip& clip, const StopRequest* stop) {
+DecodeResult ReadContainer(std::shared_ptr<const ByteSource> bytes, AudioClip& clip, const StopRequest* stop) {
+  VirtualFile file(bytes);
   SF_INFO info{};
-  const Sndfile file(sf_open(path.c_str(), SFM_READ, &info));
-  std::error_code error;
-  const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
-  return ReadOpened(file.get(), info, error ? 0 : static_cast<std::int64_t>(fileBytes), clip, stop);
-}
-
-DecodeResult ReadContainer(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
-  SF_INFO info{};
-  MemoryFile memory(buffer);
-  const Sndfile file = memory.Open(info);
-  return ReadOpened(file.get(), info, static_cast<std::int64_t>(buffer.size()), clip, stop);
+  const Sndfile sndfile = file.Open(info);
+  if (!sndfile) return LibraryRefusal(RefusalCause::Unreadable, nullptr);
+  if (info.channels <= 0) return LibraryRefusal(RefusalCause::Damaged, sndfile.get());
+  // SF_COUNT_MAX stands for a length the header does not tell.
+  if (info.frames > kMaxSignalLength && info.frames != SF_COUNT_MAX) return TooManySamples();
+  std::int64_t frames = 0;
+  const DecodeResult read = CountFrames(sndfile.get(), info, stop, frames);
+  if (!read.Read()) return read;
+  clip.sampleRate = static_cast<std::uint32_t>(info.samplerate);
+  clip.bitDepth = StoredBits(info.format);
+  clip.container = ContainerName(info.format);
+  clip.SetSamples(std::make_shared<LibrarySource>(std::move(bytes), info, frames), info.channels,
+                  static_cast<std::int32_t>(frames));
+  return DecodedWhole();
 }
 
 }  // namespace varnetta

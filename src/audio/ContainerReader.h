@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <string>
+#include <memory>
 
 #include "audio/AudioClip.h"
 #include "audio/AudioErrors.h"
-#include "audio/FileBuffer.h"
+#include "audio/ByteSource.h"
 
 namespace varnetta {
 
@@ -15,11 +15,13 @@ namespace varnetta {
 // doubles as the built-in reader makes of them; float and compressed samples
 // are taken as the library gives them, with full scale at 1.0.
 //
-// A file the library cannot open is refused as Unreadable, one it cannot read
-// to its end as Damaged, both with an empty message and the library's reason;
-// one of more than kMaxSignalLength samples per channel as TooManySamples,
-// with a message of its own.
-DecodeResult ReadContainer(const std::string& path, AudioClip& clip, const StopRequest* stop);
-DecodeResult ReadContainer(FileBytes buffer, AudioClip& clip, const StopRequest* stop);
+// The file is read through once here, testing the stop request per block,
+// so that what cannot be read is refused now; the clip's readers decode it
+// again, a block at a time, as they need the samples. A file the library
+// cannot open is refused as Unreadable, one it cannot read to its end as
+// Damaged, both with an empty message and the library's reason; one of more
+// than kMaxSignalLength samples per channel as TooManySamples, with a message
+// of its own.
+DecodeResult ReadContainer(std::shared_ptr<const ByteSource> file, AudioClip& clip, const StopRequest* stop);
 
 }  // namespace varnetta

@@ -37,9 +37,6 @@ std::string RefusalHelp(const DecodeResult& refusal, const std::string& path) {
       return "It could not be read to its end (libsndfile: " + refusal.libraryReason + ").";
     case RefusalCause::SampleFormat:
     case RefusalCause::Unreadable: return UnreadableHelp(refusal, path);
-    case RefusalCause::TooLargeFile:
-      return "WAV and AIFF files are read up to 2 GiB. Convert it to FLAC, W64 or RF64 first, for example: "
-             "sox IN OUT.flac";
     case RefusalCause::TooManySamples:
       return "Cut it into shorter recordings first, for example: sox IN OUT.flac trim 0 3:00:00 : newfile : restart";
   }

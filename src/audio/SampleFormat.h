@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "audio/FileBuffer.h"
+#include "audio/FileBytes.h"
 
 namespace varnetta {
 

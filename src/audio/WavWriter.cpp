@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "audio/FileBuffer.h"
+#include "audio/FileBytes.h"
 #include "audio/SampleFormat.h"
 
 namespace varnetta {
@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::size_t kMaxChannels = 128;
 constexpr std::int64_t kHeaderBytes = 44;
+// What is written stays readable by readers whose positions are 32-bit signed.
+constexpr std::int64_t kMaxFileBytes = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint16_t kTagPcm = 1;
 constexpr std::uint16_t kTagFloat = 3;
 

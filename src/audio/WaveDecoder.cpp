@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/WaveDecoder.h"
 
-#include "audio/FrameDecoder.h"
+#include "audio/PcmFrames.h"
 
 namespace varnetta {
 
@@ -19,11 +19,11 @@ constexpr std::uint16_t kMaxChannels = 128;
 constexpr std::uint32_t kExtensibleFormatBytes = 40;
 constexpr std::int64_t kSubFormatOffset = 32;
 
-bool HoldsFloatSamples(FileBytes buffer, std::int64_t formatChunk, std::uint16_t formatTag) {
+bool HoldsFloatSamples(const FileBytes& file, std::int64_t formatChunk, std::uint16_t formatTag) {
   if (formatTag == kTagFloat) return true;
   if (formatTag != kTagExtensible) return false;
-  return ReadU32(buffer, formatChunk + 4, kOrder) >= kExtensibleFormatBytes &&
-         ReadU16(buffer, formatChunk + kSubFormatOffset, kOrder) == kTagFloat;
+  return ReadU32(file, formatChunk + 4, kOrder) >= kExtensibleFormatBytes &&
+         ReadU16(file, formatChunk + kSubFormatOffset, kOrder) == kTagFloat;
 }
 
 SampleEncoding WaveSampleEncoding(std::int32_t bitDepth, bool floatSamples) {
@@ -37,19 +37,19 @@ SampleEncoding WaveSampleEncoding(std::int32_t bitDepth, bool floatSamples) {
 
 }  // namespace
 
-DecodeResult DecodeWave(FileBytes buffer, AudioClip& clip, const StopRequest* stop) {
-  const std::int64_t dataChunk = FindChunk(buffer, "data", kOrder);
-  const std::int64_t formatChunk = FindChunk(buffer, "fmt ", kOrder);
-  if (dataChunk < 0 || formatChunk < 0 || !HasIdentifier(buffer, 0, "RIFF") || !HasIdentifier(buffer, 8, "WAVE")) {
+DecodeResult DecodeWave(const FileBytes& file, AudioClip& clip) {
+  const std::int64_t dataChunk = FindChunk(file, "data", kOrder);
+  const std::int64_t formatChunk = FindChunk(file, "fmt ", kOrder);
+  if (dataChunk < 0 || formatChunk < 0 || !HasIdentifier(file, 0, "RIFF") || !HasIdentifier(file, 8, "WAVE")) {
     return Refusal("ERROR: this doesn't seem to be a valid .WAV file");
   }
 
-  const std::uint16_t formatTag = ReadU16(buffer, formatChunk + 8, kOrder);
-  const std::uint16_t channelCount = ReadU16(buffer, formatChunk + 10, kOrder);
-  clip.sampleRate = ReadU32(buffer, formatChunk + 12, kOrder);
-  const std::uint32_t byteRate = ReadU32(buffer, formatChunk + 16, kOrder);
-  const std::uint16_t blockAlign = ReadU16(buffer, formatChunk + 20, kOrder);
-  clip.bitDepth = static_cast<std::int16_t>(ReadU16(buffer, formatChunk + 22, kOrder));
+  const std::uint16_t formatTag = ReadU16(file, formatChunk + 8, kOrder);
+  const std::uint16_t channelCount = ReadU16(file, formatChunk + 10, kOrder);
+  clip.sampleRate = ReadU32(file, formatChunk + 12, kOrder);
+  const std::uint32_t byteRate = ReadU32(file, formatChunk + 16, kOrder);
+  const std::uint16_t blockAlign = ReadU16(file, formatChunk + 20, kOrder);
+  clip.bitDepth = static_cast<std::int16_t>(ReadU16(file, formatChunk + 22, kOrder));
 
   if (clip.bitDepth < 0 || clip.bitDepth > 64) return Refusal(SampleTypeWidthMessage(clip.bitDepth));
   if (formatTag != kTagPcm && formatTag != kTagFloat && formatTag != kTagExtensible) {
@@ -67,16 +67,19 @@ DecodeResult DecodeWave(FileBytes buffer, AudioClip& clip, const StopRequest* st
   }
   if (!IsSupportedBitDepth(clip.bitDepth)) return Refusal(kUnsupportedBitDepthMessage, RefusalCause::SampleFormat);
 
-  // A negative size gives no frames; a trailing partial frame is ignored.
-  const std::int64_t dataSize = static_cast<std::int32_t>(ReadU32(buffer, dataChunk + 4, kOrder));
+  // A trailing partial frame is ignored. A size of 2 GiB or more counts as
+  // negative, giving no frames, unless the file holds that many bytes.
+  const std::int64_t start = dataChunk + 8;
+  const std::int64_t claimed = ReadU32(file, dataChunk + 4, kOrder);
+  const std::int64_t dataSize = HoldsBytes(file, start, claimed) ? claimed : static_cast<std::int32_t>(claimed);
   FrameLayout layout;
-  layout.start = dataChunk + 8;
+  layout.start = start;
   layout.frameCount = dataSize / blockAlign;
   layout.frameStride = blockAlign;
   layout.channelCount = channelCount;
   const SampleEncoding encoding =
-      WaveSampleEncoding(clip.bitDepth, HoldsFloatSamples(buffer, formatChunk, formatTag));
-  return DecodeFrames(buffer, layout, encoding, kOrder, clip.channels, stop);
+      WaveSampleEncoding(clip.bitDepth, HoldsFloatSamples(file, formatChunk, formatTag));
+  return AttachFrames(file, layout, encoding, kOrder, clip);
 }
 
 }  // namespace varnetta

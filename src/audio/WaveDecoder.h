@@ -3,13 +3,13 @@
 
 #include "audio/AudioClip.h"
 #include "audio/AudioErrors.h"
-#include "audio/FileBuffer.h"
+#include "audio/FileBytes.h"
 
 namespace varnetta {
 
 // Decodes a RIFF/WAVE file: integer PCM of 8, 16, 24 or 32 bits or 32-bit
 // float, 1 to 128 channels. A file in another sample format is refused with
 // the cause RefusalCause::SampleFormat.
-DecodeResult DecodeWave(FileBytes buffer, AudioClip& clip, const StopRequest* stop);
+DecodeResult DecodeWave(const FileBytes& file, AudioClip& clip);
 
 }  // namespace varnetta

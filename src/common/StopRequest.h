@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 
 namespace varnetta {
 
@@ -14,6 +15,15 @@ class StopRequest {
 
  private:
   std::atomic<bool> requested_{false};
+};
+
+// Ends the reading of a recording's samples once a stop is requested: the
+// sample windows throw it when they move on, so that the parsers' loops need
+// not test the request themselves. Caught where the work on the recording
+// ends.
+class StoppedReading : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the reading was stopped"; }
 };
 
 }  // namespace varnetta

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <utility>
 #include <vector>
 
 #include "common/VectorUnits.h"
@@ -35,12 +35,6 @@ using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
   std::memcpy(samples, &lanes, sizeof lanes);
 }
 
-bool Overlaps(SignalView source, std::span<const double> target) {
-  const std::less<const double*> before;
-  return !source.empty() && !target.empty() && before(source.data(), target.data() + target.size()) &&
-         before(target.data(), source.data() + source.size());
-}
-
 // An output near the start, where only the taps 0 .. i reach into the signal.
 [[gnu::always_inline]] inline double ConvolveHeadSample(std::span<const double> kernel, const double* source,
                                                         std::size_t i) {
@@ -49,7 +43,7 @@ bool Overlaps(SignalView source, std::span<const double> target) {
   return sum;
 }
 
-// Outputs first .. first + count - 1, all of which see every tap
+// Outputs first .. first + count - 1 into target, all of which see every tap
 // (first >= H - 1). The loop over outputs is the inner one, so that each
 // output still adds its own taps in increasing k.
 [[gnu::always_inline]] inline void ConvolveSteadyRun(std::span<const double> kernel, const double* source,
@@ -60,7 +54,7 @@ bool Overlaps(SignalView source, std::span<const double> target) {
     const double* window = source + (first - k);
     for (std::size_t j = 0; j < count; ++j) sums[j] += tap * window[j];
   }
-  for (std::size_t j = 0; j < count; ++j) target[first + j] = sums[j];
+  for (std::size_t j = 0; j < count; ++j) target[j] = sums[j];
 }
 
 // The same for a whole block, its sums held in registers.
@@ -76,19 +70,20 @@ bool Overlaps(SignalView source, std::span<const double> target) {
     AddProducts(sums2, taps, window + 2 * kLanes);
     AddProducts(sums3, taps, window + 3 * kLanes);
   }
-  StoreLanes(sums0, target + first);
-  StoreLanes(sums1, target + first + kLanes);
-  StoreLanes(sums2, target + first + 2 * kLanes);
-  StoreLanes(sums3, target + first + 3 * kLanes);
+  StoreLanes(sums0, target);
+  StoreLanes(sums1, target + kLanes);
+  StoreLanes(sums2, target + 2 * kLanes);
+  StoreLanes(sums3, target + 3 * kLanes);
 }
 
+// Outputs begin .. end - 1 of the convolution of source, written from target on.
 [[gnu::always_inline]] inline void ConvolveRangeBody(std::span<const double> kernel, const double* source,
                                                      double* target, std::size_t begin, std::size_t end) {
   const std::size_t steadyFrom = kernel.empty() ? 0 : kernel.size() - 1;
   std::size_t i = begin;
-  for (; i < std::min(end, steadyFrom); ++i) target[i] = ConvolveHeadSample(kernel, source, i);
-  for (; end - i >= kBlock; i += kBlock) ConvolveSteadyBlock(kernel, source, target, i);
-  if (i < end) ConvolveSteadyRun(kernel, source, target, i, end - i);
+  for (; i < std::min(end, steadyFrom); ++i) target[i - begin] = ConvolveHeadSample(kernel, source, i);
+  for (; end - i >= kBlock; i += kBlock) ConvolveSteadyBlock(kernel, source, target + (i - begin), i);
+  if (i < end) ConvolveSteadyRun(kernel, source, target + (i - begin), i, end - i);
 }
 
 // The same loops compiled for wider vector units; every lane still
@@ -119,40 +114,22 @@ void ConvolveRange(std::span<const double> kernel, const double* source, double*
 
 }  // namespace
 
-void ApplyKernelInPlace(std::span<const double> kernel, std::span<double> signal, std::string_view stageText,
-                        ProgressSink& progress, const StopRequest& stop) {
-  if (signal.size() > static_cast<std::size_t>(kMaxSignalLength)) return;
-  const auto count = static_cast<std::int32_t>(signal.size());
-  progress.ResetProgress(count);
-  progress.SetStage(stageText);
-  const std::size_t history = kernel.empty() ? 0 : kernel.size() - 1;
-  std::vector<double> originals;
-  ProgressCountdown(count).ForEachChunk(progress, stop, [&](std::int32_t begin, std::int32_t end) {
-    const auto b = static_cast<std::size_t>(begin);
-    const auto e = static_cast<std::size_t>(end);
-    // The run reads the original samples from b - H + 1 on: those before b
-    // were overwritten already and are kept from the previous run. Relative
-    // to that start b lies at H - 1 (or it is the start itself), so the
-    // taps reach exactly as far back as they would from b.
-    const std::size_t low = b > history ? b - history : 0;
-    originals.erase(originals.begin(), originals.end() - static_cast<std::ptrdiff_t>(b - low));
-    originals.insert(originals.end(), signal.begin() + static_cast<std::ptrdiff_t>(b),
-                     signal.begin() + static_cast<std::ptrdiff_t>(e));
-    ConvolveRange(kernel, originals.data(), signal.data() + low, b - low, e - low);
-  });
+void ConvolveStretch(std::span<const double> kernel, std::span<const double> source, std::size_t history,
+                     std::span<double> out) {
+  if (source.size() < history + out.size()) return;
+  ConvolveRange(kernel, source.data(), out.data(), history, history + out.size());
 }
 
-void ApplyKernel(std::span<const double> kernel, SignalView source, std::span<double> target,
-                 std::string_view stageText, ProgressSink& progress, const StopRequest& stop) {
-  if (source.size() > static_cast<std::size_t>(kMaxSignalLength)) return;
-  if (target.size() < source.size() || Overlaps(source, target)) return;
-  const auto count = static_cast<std::int32_t>(source.size());
-  progress.ResetProgress(count);
-  progress.SetStage(stageText);
-  ProgressCountdown(count).ForEachChunk(progress, stop, [&](std::int32_t begin, std::int32_t end) {
-    ConvolveRange(kernel, source.data(), target.data(), static_cast<std::size_t>(begin),
-                  static_cast<std::size_t>(end));
-  });
+ConvolvedChannel::ConvolvedChannel(std::unique_ptr<ChannelProducer> source, std::span<const double> kernel)
+    : source_(std::move(source)), kernel_(kernel.begin(), kernel.end()) {}
+
+std::int32_t ConvolvedChannel::Length() const { return source_->Length(); }
+
+void ConvolvedChannel::ProduceInside(std::int32_t first, std::span<double> out) {
+  const std::size_t history = std::min<std::size_t>(static_cast<std::size_t>(first), kernel_.empty() ? 0 : kernel_.size() - 1);
+  scratch_.resize(history + out.size());
+  source_->Produce(first - static_cast<std::int64_t>(history), scratch_);
+  ConvolveStretch(kernel_, scratch_, history, out);
 }
 
 }  // namespace varnetta

@@ -6,17 +6,14 @@
 
 namespace varnetta {
 
-AheadPasses::AheadPasses(std::vector<Task> tasks, const std::vector<bool>& readyAtStart) : slots_(tasks.size()) {
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    slots_[i].task = std::move(tasks[i]);
-    slots_[i].ready = i < readyAtStart.size() && readyAtStart[i];
-  }
+AheadPasses::AheadPasses(std::vector<Task> tasks) : slots_(tasks.size()) {
+  for (std::size_t i = 0; i < tasks.size(); ++i) slots_[i].task = std::move(tasks[i]);
   // Without a second task there is nothing to overlap.
   if (slots_.size() < 2) return;
   try {
     helper_ = std::thread([this] { HelpOut(); });
   } catch (const std::system_error&) {
-    // No second thread: Await and Take run every task here.
+    // No second thread: Take runs every task here.
   }
 }
 
@@ -29,25 +26,9 @@ AheadPasses::~AheadPasses() {
   if (helper_.joinable()) helper_.join();
 }
 
-void AheadPasses::Release(std::size_t index) {
-  {
-    std::lock_guard lock(mutex_);
-    slots_[index].ready = true;
-  }
-  changed_.notify_all();
-}
-
-void AheadPasses::ReleaseAll() {
-  {
-    std::lock_guard lock(mutex_);
-    for (Slot& slot : slots_) slot.ready = true;
-  }
-  changed_.notify_all();
-}
-
 AheadPasses::Slot* AheadPasses::NextStartable() {
   for (Slot& slot : slots_) {
-    if (slot.ready && slot.state == State::Waiting) return &slot;
+    if (slot.state == State::Waiting) return &slot;
   }
   return nullptr;
 }
@@ -84,7 +65,6 @@ void AheadPasses::HelpOut() {
 }
 
 void AheadPasses::AwaitLocked(Slot& wanted, std::unique_lock<std::mutex>& lock) {
-  wanted.ready = true;
   while (wanted.state != State::Done) {
     if (wanted.state == State::Waiting) {
       Run(wanted, lock);
@@ -94,11 +74,6 @@ void AheadPasses::AwaitLocked(Slot& wanted, std::unique_lock<std::mutex>& lock) 
       changed_.wait(lock);
     }
   }
-}
-
-void AheadPasses::Await(std::size_t index) {
-  std::unique_lock lock(mutex_);
-  AwaitLocked(slots_[index], lock);
 }
 
 PassRecognition AheadPasses::Take(std::size_t index) {

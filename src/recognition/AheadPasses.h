@@ -44,26 +44,21 @@ struct PassRecognition {
 // only their effects (report, saving, tallies) must follow the pass order,
 // and those are left to whoever calls Take, in order, on its own thread.
 //
-// Tasks marked not ready at the start (they read channels still being made)
-// wait for ReleaseAll. Without a second thread to be had, every task runs on
-// the thread that awaits it. Destroying the object abandons the tasks not
-// begun and waits for the one the second thread is running.
+// Without a second thread to be had, every task runs on the thread that
+// takes it. Destroying the object abandons the tasks not begun and waits for
+// the one the second thread is running.
 class AheadPasses {
  public:
   using Task = std::function<PassRecognition()>;
 
-  AheadPasses(std::vector<Task> tasks, const std::vector<bool>& readyAtStart);
+  explicit AheadPasses(std::vector<Task> tasks);
   ~AheadPasses();
   AheadPasses(const AheadPasses&) = delete;
   AheadPasses& operator=(const AheadPasses&) = delete;
 
-  // Task index, or every task, may start now.
-  void Release(std::size_t index);
-  void ReleaseAll();
-  // Returns when task index is done: runs it here when it has not begun, and
-  // while the second thread is running it, runs other waiting tasks meanwhile.
-  void Await(std::size_t index);
-  // The result of task index, awaited first; taken only once.
+  // The result of task index, taken only once: the task runs here when it
+  // has not begun, and while the second thread is running it, other waiting
+  // tasks run here meanwhile. What the task threw is thrown here.
   PassRecognition Take(std::size_t index);
 
  private:
@@ -71,13 +66,12 @@ class AheadPasses {
 
   struct Slot {
     Task task;
-    bool ready = false;
     State state = State::Waiting;
     PassRecognition result;
     std::exception_ptr failure;
   };
 
-  // The first waiting task that may start, or none; with mutex_ held.
+  // The first task not begun, or none; with mutex_ held.
   Slot* NextStartable();
   // Runs a task claimed with mutex_ held, releasing it meanwhile.
   void Run(Slot& slot, std::unique_lock<std::mutex>& lock);

@@ -130,16 +130,23 @@ void KeepPictureTracesOnly(RecordingAccount& account) {
   }
 }
 
-Envelope EnvelopeOf(SignalView channel, std::int32_t columns) {
+Envelope EnvelopeOf(ChannelWindow& channel, std::int32_t columns) {
   Envelope envelope;
   const auto samples = static_cast<std::int64_t>(channel.size());
   envelope.samplesPerColumn = static_cast<std::int32_t>(std::max<std::int64_t>(1, (samples + columns - 1) / columns));
   for (std::int64_t first = 0; first < samples; first += envelope.samplesPerColumn) {
-    const auto begin = channel.begin() + first;
-    const auto end = channel.begin() + std::min(samples, first + envelope.samplesPerColumn);
-    const auto [low, high] = std::minmax_element(begin, end);
-    envelope.low.push_back(static_cast<float>(*low));
-    envelope.high.push_back(static_cast<float>(*high));
+    const std::int64_t end = std::min(samples, first + envelope.samplesPerColumn);
+    double low = channel.Around(static_cast<std::size_t>(first))[static_cast<std::size_t>(first)];
+    double high = low;
+    for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(end);) {
+      const ChannelWindow::Stretch stretch = channel.Around(i);
+      for (const std::size_t stop = std::min(static_cast<std::size_t>(end), stretch.end); i < stop; ++i) {
+        low = std::min(low, stretch[i]);
+        high = std::max(high, stretch[i]);
+      }
+    }
+    envelope.low.push_back(static_cast<float>(low));
+    envelope.high.push_back(static_cast<float>(high));
   }
   return envelope;
 }

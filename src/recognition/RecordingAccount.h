@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ChannelWindow.h"
 #include "common/Signal.h"
 #include "tape/ImpulseTrace.h"
 #include "tape/RecognitionStage.h"
@@ -130,7 +131,7 @@ const AnalysisAttempt* PictureAttempt(const PieceAccount& piece);
 void KeepPictureTracesOnly(RecordingAccount& account);
 
 // The outline of a channel in `columns` columns (fewer for a short one).
-Envelope EnvelopeOf(SignalView channel, std::int32_t columns);
+Envelope EnvelopeOf(ChannelWindow& channel, std::int32_t columns);
 
 // A position as the time into the recording, mm:ss.mmm.
 std::string TimeOf(std::int32_t sample, std::uint32_t sampleRate);

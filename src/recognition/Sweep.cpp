@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/Utf8.h"
-#include "dsp/Convolution.h"
 #include "dsp/Kernel.h"
 #include "recognition/AheadPasses.h"
 #include "recognition/LogFiles.h"
@@ -97,7 +96,8 @@ std::int32_t MeasureTunePeriod(CWaveParserAmp& parser, const WorkClip& channels,
   const int candidates = stereo ? 3 : 1;
   std::int32_t period = -1;
   for (int channel = 0; channel < candidates && period < 1; ++channel) {
-    period = parser.MeasureTunePeriod(channels.Channel(channel), channels.Level(channel));
+    ChannelWindow window = channels.Open(channel);
+    period = parser.MeasureTunePeriod(window, channels.Level(channel));
   }
   return period;
 }
@@ -112,12 +112,14 @@ constexpr std::int32_t kTraceSamplesBefore = 1800;
 constexpr std::int32_t kTraceSamplesAfter = 600;
 
 // What the parser measured, and the channel around where it stopped.
-AnalysisTrace TraceOf(const ImpulseTrace& measured, SignalView channel, std::int32_t stop) {
+AnalysisTrace TraceOf(const ImpulseTrace& measured, ChannelWindow& channel, std::int32_t stop) {
   AnalysisTrace trace;
   const auto size = static_cast<std::int32_t>(channel.size());
   trace.first = std::clamp(stop - kTraceSamplesBefore, 0, size);
   const std::int32_t end = std::clamp(stop + kTraceSamplesAfter, trace.first, size);
-  for (std::int32_t i = trace.first; i < end; ++i) trace.samples.push_back(static_cast<float>(channel[static_cast<std::size_t>(i)]));
+  std::vector<double> samples(static_cast<std::size_t>(end - trace.first));
+  channel.Copy(trace.first, samples);
+  for (const double sample : samples) trace.samples.push_back(static_cast<float>(sample));
   trace.impulses = measured.Impulses();
   trace.bits = measured.Bits();
   return trace;
@@ -133,7 +135,7 @@ AheadPasses::Task RecognitionTask(const Pass& pass, const WorkClip& channels, co
     parser->SetOwner(&result.report);
     if (keepTrace) parser->SetTrace(&measured);
     const double level = pass.parser == ParserKind::Amp ? channels.Level(pass.channel) : 0.0;
-    const SignalView channel = channels.Channel(pass.channel);
+    ChannelWindow channel = channels.Open(pass.channel);
     result.stage = parser->Recognize(result.record, channel, level, path, pass.label);
     result.data = std::move(parser->data);
     result.finalState = parser->State();
@@ -142,79 +144,19 @@ AheadPasses::Task RecognitionTask(const Pass& pass, const WorkClip& channels, co
   };
 }
 
-// The passes on the raw channels can run while the others are being conditioned.
-std::vector<bool> ReadyBeforeConditioning(const std::vector<const Pass*>& passes) {
-  std::vector<bool> ready;
-  for (const Pass* pass : passes) ready.push_back(pass->channel < WorkClip::kFirstDerived);
-  return ready;
-}
-
-// The enabled passes by the channel they read, so that the conditioning can
-// let them start as soon as their channel is made, and can wait until they
-// are done with a channel before it is overwritten.
-class PassesOnChannels {
- public:
-  PassesOnChannels(const std::vector<const Pass*>& passes, AheadPasses& ahead) : passes_(passes), ahead_(ahead) {}
-
-  void Ready(int channel) {
-    for (std::size_t i = 0; i < passes_.size(); ++i) {
-      if (passes_[i]->channel == channel) ahead_.Release(i);
-    }
-  }
-  void Finished(int channel) {
-    for (std::size_t i = 0; i < passes_.size(); ++i) {
-      if (passes_[i]->channel == channel) ahead_.Await(i);
-    }
-  }
-
- private:
-  const std::vector<const Pass*>& passes_;
-  AheadPasses& ahead_;
-};
-
-// What the conditioning works on and reports to.
-struct Conditioning {
-  WorkClip& channels;
-  bool stereo;
-  ProgressSink& progress;
-  const StopRequest& stop;
-  PassesOnChannels& passes;
-};
-
-// Convolves the channels of the steps with the kernel into their targets;
-// false when a stop was requested after one of them. A channel the work clip
-// holds is convolved in its own storage once the passes on it are done: that
-// saves a full-length channel each.
-bool Convolve(const Conditioning& c, std::span<const ConvolutionStep> steps, std::span<const double> kernel,
-              std::string_view stageText) {
-  for (const ConvolutionStep& step : steps) {
-    if (step.stereoOnly && !c.stereo) continue;
-    if (c.channels.Holds(step.source)) {
-      c.passes.Finished(step.source);
-      ApplyKernelInPlace(kernel, c.channels.TakeOver(step.source, step.target), stageText, c.progress, c.stop);
-    } else {
-      ApplyKernel(kernel, c.channels.Channel(step.source), c.channels.DerivedChannel(step.target, c.stop),
-                  stageText, c.progress, c.stop);
-    }
-    c.passes.Ready(step.target);
-    if (c.stop.IsRequested()) return false;
-  }
-  return true;
-}
-
-// Builds the derivative and, with aliasing, the smoothed derivative channels.
-// False when a stop was requested.
-bool Condition(const Conditioning& c, std::int32_t tunePeriod, bool aliasing) {
+// The kernels of the conditioned channels for the tuning period: the
+// derivative's, and the smoothing's (reversed, as the convolution takes its
+// taps from the newest sample back).
+void SetKernels(WorkClip& channels, std::int32_t tunePeriod, bool smoothing, ProgressSink& progress) {
   const bool shortPeriod = tunePeriod == kShortTunePeriod;
-  Signal kernel;
-  BuildKernel(kernel, tunePeriod, shortPeriod ? KernelKind::CentralDifference : KernelKind::SinePeriod, c.progress);
-  if (c.stop.IsRequested()) return false;
-  if (!Convolve(c, kDerivativeSteps, kernel, "Свёртка")) return false;
-  if (!aliasing) return true;
-  BuildKernel(kernel, tunePeriod, shortPeriod ? KernelKind::StepPair : KernelKind::HalfSine, c.progress);
-  std::reverse(kernel.begin(), kernel.end());
-  if (c.stop.IsRequested()) return false;
-  return Convolve(c, kAliasingSteps, kernel, "Сглаживание");
+  Signal derivative;
+  BuildKernel(derivative, tunePeriod, shortPeriod ? KernelKind::CentralDifference : KernelKind::SinePeriod, progress);
+  Signal smoothingKernel;
+  if (smoothing) {
+    BuildKernel(smoothingKernel, tunePeriod, shortPeriod ? KernelKind::StepPair : KernelKind::HalfSine, progress);
+    std::reverse(smoothingKernel.begin(), smoothingKernel.end());
+  }
+  channels.SetKernels(derivative, smoothingKernel);
 }
 
 // One pass's effects, in pass order: its report, then what its result leads
@@ -247,13 +189,11 @@ void WriteSummary(const SweepInputs& in, const SweepPiece& piece, const SweepTal
   AppendToLog(logs.recording, RecordingLogEntry(piece, tallies.saved, tallies.failures), in.report);
 }
 
-}  // namespace
-
-SweepResult RunSweep(const SweepInputs& in, const SweepPiece& piece) {
+// The sweep, its result noted as it goes.
+void Sweep(const SweepInputs& in, const SweepPiece& piece, SweepResult& result) {
   in.report.SetTapeFileNumber(piece.fileNumber);
   const bool stereo = in.channels.ChannelCount() > 1;
   const bool frontAnalyse = in.settings.FrontAnalyse != 0;
-  SweepResult result;
 
   std::int32_t tunePeriod = kShortTunePeriod;
   if (frontAnalyse) {
@@ -261,10 +201,12 @@ SweepResult RunSweep(const SweepInputs& in, const SweepPiece& piece) {
     if (tunePeriod < 1) {
       in.report.SetStage("Настроечная последовательность не найдена.");
       AppendToLog(in.recording.logs.list, ListLogTuningNotFound(in.recording.path.string()), in.report);
-      return result;
+      return;
     }
   }
 
+  in.report.ShowAnalysisSizes(in.channels.SampleCount(), tunePeriod);
+  if (frontAnalyse) SetKernels(in.channels, tunePeriod, in.settings.FrontAliasing != 0, in.report);
   const std::vector<const Pass*> passes = EnabledPasses(Enabled(in.settings, stereo));
   const ImpulseTolerances tolerances = TolerancesOf(in.settings);
   // A name never breaks a line of the report.
@@ -273,17 +215,7 @@ SweepResult RunSweep(const SweepInputs& in, const SweepPiece& piece) {
   for (const Pass* pass : passes) {
     tasks.push_back(RecognitionTask(*pass, in.channels, tolerances, path, in.keepTraces));
   }
-  AheadPasses ahead(std::move(tasks), ReadyBeforeConditioning(passes));
-
-  in.report.ShowAnalysisSizes(in.channels.SampleCount(), tunePeriod);
-  PassesOnChannels onChannels(passes, ahead);
-  const Conditioning conditioning{in.channels, stereo, in.report, in.stop, onChannels};
-  if (frontAnalyse && !Condition(conditioning, tunePeriod, in.settings.FrontAliasing != 0)) {
-    result.stopped = true;
-    return result;
-  }
-
-  ahead.ReleaseAll();
+  AheadPasses ahead(std::move(tasks));
   for (std::size_t i = 0; i < passes.size(); ++i) {
     PassRecognition recognition = ahead.Take(i);
     if (CommitPass(in, *passes[i], recognition, result)) {
@@ -291,10 +223,21 @@ SweepResult RunSweep(const SweepInputs& in, const SweepPiece& piece) {
     }
     if (in.stop.IsRequested()) {
       result.stopped = true;
-      return result;
+      return;
     }
   }
   WriteSummary(in, piece, result.tallies);
+}
+
+}  // namespace
+
+SweepResult RunSweep(const SweepInputs& in, const SweepPiece& piece) {
+  SweepResult result;
+  try {
+    Sweep(in, piece, result);
+  } catch (const StoppedReading&) {
+    result.stopped = true;
+  }
   return result;
 }
 

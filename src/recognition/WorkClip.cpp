@@ -4,85 +4,72 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/LargeBuffers.h"
 #include "common/TwoThreads.h"
-#include "tape/WaveParserProto.h"
+#include "dsp/Convolution.h"
 
 namespace varnetta {
 
-void WorkClip::TakeMeasures() {
-  samples_ = given_.empty() ? 0 : static_cast<std::int32_t>(given_.front().size());
-  // Each level is one long chain of additions: two are summed side by side.
-  levels_.assign(given_.size(), 0.0);
-  ForEachOnTwoThreads(given_.size(), [this](std::size_t c) { levels_[c] = CWaveParserProto::MeanLevel(given_[c]); });
+namespace {
+
+// A stop that is never requested, for a clip not yet handed any channel.
+const StopRequest kNoStop;
+
+}  // namespace
+
+ChannelOpener OpenerOf(SignalView signal) {
+  return [signal] { return std::make_unique<SignalProducer>(signal); };
 }
 
-void WorkClip::Assign(std::vector<SignalView> channels) {
+void WorkClip::Assign(std::vector<ChannelOpener> channels, std::int32_t samples, const StopRequest& stop) {
   channels.resize(std::min<std::size_t>(channels.size(), kFirstDerived));
   given_ = std::move(channels);
-  TakeMeasures();
+  samples_ = given_.empty() ? 0 : samples;
+  stop_ = &stop;
+  // Each level is one long chain of additions: two are summed side by side.
+  levels_.assign(given_.size(), 0.0);
+  ForEachOnTwoThreads(given_.size(), [this](std::size_t c) {
+    ChannelWindow channel = Open(static_cast<int>(c));
+    levels_[c] = MeanLevel(channel);
+  });
 }
 
-void WorkClip::Adopt(std::vector<Signal> channels) {
-  given_.clear();
-  channels.resize(std::min<std::size_t>(channels.size(), kFirstDerived));
-  for (std::size_t index = 0; index < channels.size(); ++index) {
-    storage_[index] = std::move(channels[index]);
-    given_.emplace_back(storage_[index]);
-  }
-  TakeMeasures();
+void WorkClip::Append(ChannelOpener channel) {
+  given_.push_back(std::move(channel));
+  ChannelWindow appended = Open(static_cast<int>(given_.size()) - 1);
+  levels_.push_back(MeanLevel(appended));
 }
 
-std::span<double> WorkClip::PrepareMix(std::int32_t samples, const StopRequest& stop) {
-  Signal& mix = storage_[2];
-  ZeroSignal(mix, static_cast<std::size_t>(std::max<std::int32_t>(samples, 0)), stop);
-  return mix;
-}
-
-void WorkClip::AppendMix() {
-  given_.emplace_back(storage_[2]);
-  levels_.push_back(CWaveParserProto::MeanLevel(storage_[2]));
+void WorkClip::SetKernels(SignalView derivative, SignalView smoothing) {
+  derivative_.assign(derivative.begin(), derivative.end());
+  smoothing_.assign(smoothing.begin(), smoothing.end());
 }
 
 void WorkClip::Clear() {
   given_.clear();
-  storage_ = {};
-  samples_ = 0;
   levels_.clear();
+  samples_ = 0;
 }
 
-std::span<double> WorkClip::DerivedChannel(int index, const StopRequest& stop) {
-  Signal& channel = storage_[static_cast<std::size_t>(index)];
-  // Every sample is overwritten by the convolution; only the length matters.
-  ZeroSignal(channel, static_cast<std::size_t>(SampleCount()), stop);
-  return channel;
+std::unique_ptr<ChannelProducer> WorkClip::Producer(int index) const {
+  if (index < kFirstDerived) return given_[static_cast<std::size_t>(index)]();
+  // 3, 5 and 7 are the derivatives of 0, 1 and 2; each is smoothed into the next.
+  if (index % 2 == 1) return std::make_unique<ConvolvedChannel>(Producer((index - kFirstDerived) / 2), derivative_);
+  return std::make_unique<ConvolvedChannel>(Producer(index - 1), smoothing_);
 }
 
-bool WorkClip::Holds(int index) const {
-  if (index >= kFirstDerived) return true;
-  const auto i = static_cast<std::size_t>(index);
-  return i < given_.size() && !storage_[i].empty() && given_[i].data() == storage_[i].data();
-}
-
-std::span<double> WorkClip::TakeOver(int from, int to) {
-  Signal& source = storage_[static_cast<std::size_t>(from)];
-  Signal& target = storage_[static_cast<std::size_t>(to)];
-  source.swap(target);
-  // The target's old storage is kept for the next sweep.
-  source.clear();
-  if (from < kFirstDerived) given_[static_cast<std::size_t>(from)] = SignalView();
-  return target;
-}
-
-SignalView WorkClip::Channel(int index) const {
-  if (index >= kFirstDerived) return storage_[static_cast<std::size_t>(index)];
-  const auto given = static_cast<std::size_t>(index);
-  return given < given_.size() ? given_[given] : SignalView();
+ChannelWindow WorkClip::Open(int index) const {
+  const auto source = static_cast<std::size_t>(index < kFirstDerived ? index : (index - kFirstDerived) / 2);
+  if (source >= given_.size()) return ChannelWindow(SignalView());
+  return ChannelWindow(Producer(index), stop_ != nullptr ? *stop_ : kNoStop);
 }
 
 double WorkClip::Level(int index) const {
-  if (index >= kFirstDerived) return CWaveParserProto::MeanLevel(Channel(index));
-  return levels_[static_cast<std::size_t>(index)];
+  if (index < kFirstDerived) {
+    const auto given = static_cast<std::size_t>(index);
+    return given < levels_.size() ? levels_[given] : 0.0;
+  }
+  ChannelWindow channel = Open(index);
+  return MeanLevel(channel);
 }
 
 }  // namespace varnetta

@@ -12,7 +12,7 @@ namespace {
 constexpr std::int32_t kAlignSpan = 2048;
 constexpr std::int32_t kMaxChannelLag = 24;
 
-std::vector<double> ReadSpan(const StretchSource& source, std::int32_t channel, std::int32_t first,
+std::vector<double> ReadSpan(StretchSource& source, std::int32_t channel, std::int32_t first,
                              std::int32_t count) {
   std::vector<double> samples(static_cast<std::size_t>(std::max(0, count)));
   if (count > 0) source.Read(channel, first, samples);
@@ -21,7 +21,7 @@ std::vector<double> ReadSpan(const StretchSource& source, std::int32_t channel, 
 
 // The lag of the right channel behind the left (in whole samples) and the
 // sign that brings it into phase, from their correlation over the span.
-ChannelWeight AlignedRight(const StretchSource& source, std::int32_t first, std::int32_t end) {
+ChannelWeight AlignedRight(StretchSource& source, std::int32_t first, std::int32_t end) {
   const std::int32_t count = std::min(kAlignSpan, end - first - 2 * kMaxChannelLag);
   ChannelWeight right{1, 1.0, 0};
   if (count <= 0) return right;
@@ -43,7 +43,7 @@ ChannelWeight AlignedRight(const StretchSource& source, std::int32_t first, std:
 
 }  // namespace
 
-std::vector<Variant> ChannelVariants(const StretchSource& source, std::int32_t first, std::int32_t end) {
+std::vector<Variant> ChannelVariants(StretchSource& source, std::int32_t first, std::int32_t end) {
   if (source.ChannelCount() < 2) return {{"Левый", {{0, 1.0, 0}}}};
   const ChannelWeight right = AlignedRight(source, first, end);
   return {{"Микс", {{0, 1.0, 0}, right}}, {"Левый", {{0, 1.0, 0}}}, {"Правый", {{1, 1.0, 0}}}};

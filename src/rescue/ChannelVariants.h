@@ -19,6 +19,6 @@ struct Variant {
 // The signals to read from `first` on: the one channel of a mono recording;
 // for stereo the mix of the two channels brought into step and into phase
 // (their lag and sign measured there), then each channel alone.
-std::vector<Variant> ChannelVariants(const StretchSource& source, std::int32_t first, std::int32_t end);
+std::vector<Variant> ChannelVariants(StretchSource& source, std::int32_t first, std::int32_t end);
 
 }  // namespace varnetta

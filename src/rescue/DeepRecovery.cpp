@@ -88,7 +88,7 @@ class AttemptSink final : public SymbolSink {
 
 // The variant's signal (its weighted sum of channels) around `stop`, with
 // what the attempt measured.
-AnalysisTrace TraceOf(const StretchSource& source, const Variant& variant, const ImpulseTrace& measured,
+AnalysisTrace TraceOf(StretchSource& source, const Variant& variant, const ImpulseTrace& measured,
                       std::int32_t stop) {
   AnalysisTrace trace;
   trace.first = std::clamp(stop - kTraceSamplesBefore, 0, source.SampleCount());
@@ -240,7 +240,7 @@ RunReading ReadRun(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_
 
 }  // namespace
 
-double StretchRms(const StretchSource& source, std::int32_t first, std::int32_t end) {
+double StretchRms(StretchSource& source, std::int32_t first, std::int32_t end) {
   double sum = 0.0;
   std::vector<double> block(65536);
   for (std::int32_t at = first; at < end; at += static_cast<std::int32_t>(block.size())) {

@@ -27,7 +27,7 @@ struct RecoveryStretch {
 // What deep recovery works with.
 struct DeepRecoveryInputs {
   const AppSettings& settings;  // IgnoreCRC, UseLongBinFormat
-  const StretchSource& source;  // the whole recording, positions counted in it
+  StretchSource& source;  // the whole recording, positions counted in it
   const RecordingLocation& recording;
   SweepReport& report;
   const StopRequest& stop;
@@ -57,7 +57,7 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& inputs, const Recove
                                   const Tally& sweepSaved);
 
 // The RMS of channel 0 over [first, end), for a gate relative to the tape's level.
-double StretchRms(const StretchSource& source, std::int32_t first, std::int32_t end);
+double StretchRms(StretchSource& source, std::int32_t first, std::int32_t end);
 
 // The list-log line of a file deep recovery saved:
 // "\t(ГВ, first, end):\t<name>\t\t<address>\t<length>\n".

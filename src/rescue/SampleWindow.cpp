@@ -16,7 +16,7 @@ constexpr double kBoxPeriods = 8.0;
 
 }  // namespace
 
-SampleWindow::SampleWindow(const StretchSource& source, std::vector<ChannelWeight> weights, std::int32_t first,
+SampleWindow::SampleWindow(StretchSource& source, std::vector<ChannelWeight> weights, std::int32_t first,
                            std::int32_t end, double period)
     : source_(source),
       weights_(std::move(weights)),

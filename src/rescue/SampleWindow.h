@@ -23,7 +23,7 @@ struct ChannelWeight {
 // kept.
 class SampleWindow {
  public:
-  SampleWindow(const StretchSource& source, std::vector<ChannelWeight> weights, std::int32_t first,
+  SampleWindow(StretchSource& source, std::vector<ChannelWeight> weights, std::int32_t first,
                std::int32_t end, double period);
 
   // The signal at time t (in samples, interpolated); 0 outside the
@@ -37,7 +37,7 @@ class SampleWindow {
  private:
   void Extend();
 
-  const StretchSource& source_;
+  StretchSource& source_;
   std::vector<ChannelWeight> weights_;
   std::int32_t first_;
   std::int32_t end_;

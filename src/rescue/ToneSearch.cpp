@@ -78,7 +78,7 @@ bool Agree(double a, double b) { return std::abs(a - b) <= kPeriodAgreement * st
 
 }  // namespace
 
-std::vector<ToneRun> FindToneRuns(const StretchSource& source, std::int32_t channel, std::int32_t first,
+std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channel, std::int32_t first,
                                   std::int32_t end, double gateRms, const StopRequest& stop) {
   std::vector<ToneRun> runs;
   std::vector<double> block(kToneBlock);

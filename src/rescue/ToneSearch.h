@@ -27,7 +27,7 @@ inline constexpr std::int32_t kToneBlock = 2048;
 // block from the autocorrelation. Blocks whose middle is quieter than
 // gateRms (RMS) are passed over unread. Stops early, with what it found,
 // when a stop is requested.
-std::vector<ToneRun> FindToneRuns(const StretchSource& source, std::int32_t channel, std::int32_t first,
+std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channel, std::int32_t first,
                                   std::int32_t end, double gateRms, const StopRequest& stop);
 
 // The runs of several channels as one list in order: runs that overlap are

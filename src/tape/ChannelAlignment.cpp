@@ -17,7 +17,7 @@ constexpr double kMarkerReachPeriods = 12.0;
 // Markers of the two channels further apart than this are not aligned.
 constexpr double kAlignReachPeriods = 10.0;
 
-std::int32_t Length(SignalView signal) { return static_cast<std::int32_t>(signal.size()); }
+std::int32_t Length(const ChannelWindow& signal) { return static_cast<std::int32_t>(signal.size()); }
 
 const char* FailureMessage(const ChannelCheck& check, bool left) {
   if (check.outcome == ChannelCheck::Outcome::NoDataMarker) {
@@ -27,22 +27,9 @@ const char* FailureMessage(const ChannelCheck& check, bool left) {
               : "Настроечная последовательность в правом канале не найдена.\r\n";
 }
 
-double SampleAt(SignalView signal, std::int64_t index) {
-  return index < static_cast<std::int64_t>(signal.size()) ? signal[static_cast<std::size_t>(index)] : 0.0;
-}
-
-// out[k] = (leading[k + delta] + lagging[k]) * 0.5, the leading channel read
-// ahead by delta samples and taken as silence past its end.
-void MixShifted(SignalView ahead, SignalView other, std::int32_t delta, std::span<double> out, std::size_t begin,
-                std::size_t end) {
-  for (std::size_t k = begin; k < end; ++k) {
-    out[k] = (SampleAt(ahead, static_cast<std::int64_t>(k) + delta) + SampleAt(other, static_cast<std::int64_t>(k))) * 0.5;
-  }
-}
-
 }  // namespace
 
-ChannelCheck CheckChannel(CWaveParserAmp& parser, SignalView signal, std::int32_t from, double level) {
+ChannelCheck CheckChannel(CWaveParserAmp& parser, ChannelWindow& signal, std::int32_t from, double level) {
   parser.SearchFrom(from, level);
   bool sawTuning = false;
   while (parser.State().position < Length(signal)) {
@@ -63,7 +50,7 @@ ChannelCheck CheckChannel(CWaveParserAmp& parser, SignalView signal, std::int32_
   return failed;
 }
 
-bool FindTapeStart(CWaveParserAmp& parser, SignalView left, SignalView right, std::int32_t channelCount,
+bool FindTapeStart(CWaveParserAmp& parser, ChannelWindow& left, ChannelWindow& right, std::int32_t channelCount,
                    const ChannelLevels& levels, std::int32_t from, std::int32_t& start, std::int32_t& length) {
   const ChannelCheck leftCheck = CheckChannel(parser, left, from, levels.left);
   ChannelCheck chosen = leftCheck;
@@ -80,14 +67,10 @@ bool FindTapeStart(CWaveParserAmp& parser, SignalView left, SignalView right, st
   return true;
 }
 
-bool MixChannels(CWaveParserAmp& parser, SignalView left, SignalView right, const ChannelLevels& levels,
-                 std::span<double> out, ProgressSink& progress, WorkLogSink& log, const StopRequest& stop) {
+std::int32_t AlignChannels(CWaveParserAmp& parser, ChannelWindow& left, ChannelWindow& right,
+                           const ChannelLevels& levels, ProgressSink& progress, WorkLogSink& log) {
   progress.SetStage("Микширование");
   log.AppendWorkLog("Микширование\r\n");
-  const std::int32_t count = Length(left);
-  progress.ResetProgress(count);
-  const ProgressCountdown countdown(count);
-
   const ChannelCheck leftCheck = CheckChannel(parser, left, 0, levels.left);
   const ChannelCheck rightCheck = CheckChannel(parser, right, 0, levels.right);
   const bool bothFound =
@@ -103,18 +86,23 @@ bool MixChannels(CWaveParserAmp& parser, SignalView left, SignalView right, cons
   } else {
     log.AppendWorkLog("Хороший результат автоматического микширования не гарантируется.\r\n");
   }
+  return aligned ? delta : 0;
+}
 
-  const std::int32_t shift = aligned ? delta : 0;
-  countdown.ForEachChunk(progress, stop, [&](std::int32_t begin, std::int32_t end) {
-    const auto b = static_cast<std::size_t>(begin);
-    const auto e = static_cast<std::size_t>(end);
-    if (shift >= 0) {
-      MixShifted(left, right, shift, out, b, e);
-    } else {
-      MixShifted(right, left, -shift, out, b, e);
-    }
-  });
-  return aligned;
+MixedChannel::MixedChannel(std::unique_ptr<ChannelProducer> left, std::unique_ptr<ChannelProducer> right,
+                           std::int32_t shift)
+    : ahead_(shift >= 0 ? std::move(left) : std::move(right)),
+      other_(shift >= 0 ? std::move(right) : std::move(left)),
+      shift_(shift >= 0 ? shift : -shift) {}
+
+std::int32_t MixedChannel::Length() const { return other_->Length(); }
+
+void MixedChannel::ProduceInside(std::int32_t first, std::span<double> out) {
+  aheadSamples_.resize(out.size());
+  otherSamples_.resize(out.size());
+  ahead_->Produce(std::int64_t{first} + shift_, aheadSamples_);
+  other_->Produce(first, otherSamples_);
+  for (std::size_t k = 0; k < out.size(); ++k) out[k] = (aheadSamples_[k] + otherSamples_[k]) * 0.5;
 }
 
 }  // namespace varnetta

@@ -4,7 +4,8 @@
 // The sample loops of the two parsers. Each parser describes the two sides
 // of its samples by a small value type with HighEnd and LowEnd (the first
 // index from i on that is not of that side, or n); the impulse and marker
-// searches are written once over those. Everything here is inline and free
+// searches are written once over those. The samples are read through the
+// channel's window a stretch at a time. Everything here is inline and free
 // of allocation and virtual calls, since it runs once per sample.
 
 #include <algorithm>
@@ -13,12 +14,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/ChannelWindow.h"
 #include "common/Signal.h"
 
 namespace varnetta::impulse_runs {
 
 // The samples a parser looks at: positions are int32, so never more.
-inline std::size_t UsableLength(SignalView signal) {
+inline std::size_t UsableLength(const ChannelWindow& signal) {
   return std::min<std::size_t>(signal.size(), static_cast<std::size_t>(kMaxSignalLength));
 }
 
@@ -54,25 +56,37 @@ inline std::uint64_t BitsBelow(std::size_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
+// The end of the run from i on of samples for which inRun(stretch, i)
+// holds, or n; the window is moved on as the run goes past what it holds.
+template <class InRun>
+[[gnu::always_inline]] inline std::size_t RunEnd(ChannelWindow& window, std::size_t i, std::size_t n, InRun inRun) {
+  while (i < n) {
+    const ChannelWindow::Stretch stretch = window.Around(i);
+    const std::size_t end = std::min(n, stretch.end);
+    while (i < end && inRun(stretch, i)) ++i;
+    if (i < end) return i;
+  }
+  return i;
+}
+
 // The amplitude parser's sides: high at or above level, low otherwise. A NaN
 // sample is low, so that every sample has exactly one side and every run
 // advances.
 struct AmpSides {
-  const double* samples;
+  ChannelWindow& window;
   double level;
 
   [[gnu::always_inline]] RunEndBits EndBits(std::size_t base, std::size_t n) const {
-    const std::uint64_t high = WordBits(base, n, [this](std::size_t i) { return samples[i] >= level; });
+    const ChannelWindow::Stretch s = window.Covering(base, base + 64);
+    const std::uint64_t high = WordBits(base, n, [&s, this](std::size_t i) { return s[i] >= level; });
     return {high, ~high & BitsBelow(n - base)};
   }
 
   std::size_t HighEnd(std::size_t i, std::size_t n) const {
-    while (i < n && samples[i] >= level) ++i;
-    return i;
+    return RunEnd(window, i, n, [this](const ChannelWindow::Stretch& s, std::size_t k) { return s[k] >= level; });
   }
   std::size_t LowEnd(std::size_t i, std::size_t n) const {
-    while (i < n && !(samples[i] >= level)) ++i;
-    return i;
+    return RunEnd(window, i, n, [this](const ChannelWindow::Stretch& s, std::size_t k) { return !(s[k] >= level); });
   }
 };
 
@@ -81,28 +95,28 @@ struct AmpSides {
 // either run.
 // Index 0 has no predecessor and is never a step: it belongs to any run.
 struct FrontSides {
-  const double* samples;
+  ChannelWindow& window;
 
   std::size_t HighEnd(std::size_t i, std::size_t n) const {
-    i = std::max<std::size_t>(i, 1);
-    while (i < n && !(samples[i - 1] > samples[i])) ++i;
-    return i;
+    return RunEnd(window, std::max<std::size_t>(i, 1), n,
+                  [](const ChannelWindow::Stretch& s, std::size_t k) { return !(s[k - 1] > s[k]); });
   }
   std::size_t LowEnd(std::size_t i, std::size_t n) const {
-    i = std::max<std::size_t>(i, 1);
-    while (i < n && !(samples[i] > samples[i - 1])) ++i;
-    return i;
+    return RunEnd(window, std::max<std::size_t>(i, 1), n,
+                  [](const ChannelWindow::Stretch& s, std::size_t k) { return !(s[k] > s[k - 1]); });
   }
 
   [[gnu::always_inline]] RunEndBits EndBits(std::size_t base, std::size_t n) const {
     if (base == 0) {
+      const ChannelWindow::Stretch s = window.Covering(0, 64);
       // Sample 0 compared with itself is neither step.
-      const auto previous = [this](std::size_t i) { return samples[i == 0 ? 0 : i - 1]; };
-      return {WordBits(base, n, [&](std::size_t i) { return samples[i] > previous(i); }),
-              WordBits(base, n, [&](std::size_t i) { return previous(i) > samples[i]; })};
+      const auto previous = [&s](std::size_t i) { return s[i == 0 ? 0 : i - 1]; };
+      return {WordBits(base, n, [&](std::size_t i) { return s[i] > previous(i); }),
+              WordBits(base, n, [&](std::size_t i) { return previous(i) > s[i]; })};
     }
-    return {WordBits(base, n, [this](std::size_t i) { return samples[i] > samples[i - 1]; }),
-            WordBits(base, n, [this](std::size_t i) { return samples[i - 1] > samples[i]; })};
+    const ChannelWindow::Stretch s = window.Covering(base - 1, base + 64);
+    return {WordBits(base, n, [&s](std::size_t i) { return s[i] > s[i - 1]; }),
+            WordBits(base, n, [&s](std::size_t i) { return s[i - 1] > s[i]; })};
   }
 };
 

@@ -12,11 +12,11 @@ class CWaveParserAmp : public CWaveParserProto {
  public:
   using CWaveParserProto::CWaveParserProto;
 
-  std::int32_t NextImpulse(SignalView signal, std::int32_t& cursor) const override;
-  bool FindFirstMarker(SignalView signal) override;
+  std::int32_t NextImpulse(ChannelWindow& signal, std::int32_t& cursor) const override;
+  bool FindFirstMarker(ChannelWindow& signal) override;
 
  protected:
-  void TrackImpulsesAfter(SignalView signal, std::size_t end, impulse_runs::RegularityTracker& tracker) const override;
+  void TrackImpulsesAfter(ChannelWindow& signal, std::size_t end, impulse_runs::RegularityTracker& tracker) const override;
 };
 
 }  // namespace varnetta

@@ -34,13 +34,6 @@ void CWaveParserProto::SearchFrom(std::int32_t position, double level) {
   state_.inverse = false;
 }
 
-double CWaveParserProto::MeanLevel(SignalView signal) {
-  const std::size_t n = UsableLength(signal);
-  double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) sum += signal[i];
-  return n == 0 ? 0.0 : sum / static_cast<double>(n);
-}
-
 void CWaveParserProto::PushLength(std::int32_t length) {
   const std::int32_t old = state_.history[static_cast<std::size_t>(state_.historyIndex)];
   state_.history[static_cast<std::size_t>(state_.historyIndex)] = length;
@@ -89,7 +82,7 @@ bool CWaveParserProto::IsMarkerHalfWave(std::size_t n) const {
   return bounds.markerHalfWave <= r && r <= bounds.marker;
 }
 
-bool CWaveParserProto::AcceptFirstMarker(SignalView signal, std::size_t markerEnd, bool lowSide) {
+bool CWaveParserProto::AcceptFirstMarker(ChannelWindow& signal, std::size_t markerEnd, bool lowSide) {
   if (lowSide) state_.inverse = true;
   state_.position = static_cast<std::int32_t>(markerEnd);
   int bit = 0;
@@ -100,7 +93,7 @@ bool CWaveParserProto::AcceptFirstMarker(SignalView signal, std::size_t markerEn
 // minCount regular ones (or before the end of the signal), in the state
 // FindSequence's loop has there, so that the loop goes on from there with
 // the same result; in noise it would otherwise spend most of its time.
-void CWaveParserProto::SkipToLastIrregularImpulse(SignalView signal, std::int32_t minCount) {
+void CWaveParserProto::SkipToLastIrregularImpulse(ChannelWindow& signal, std::int32_t minCount) {
   std::int32_t cursor = state_.position;
   const std::int32_t first = NextImpulse(signal, cursor);
   if (first < 0) return;
@@ -114,7 +107,7 @@ void CWaveParserProto::SkipToLastIrregularImpulse(SignalView signal, std::int32_
   ClearAverage();
 }
 
-bool CWaveParserProto::FindSequence(SignalView signal, std::int32_t minCount, bool restoreOnEnd,
+bool CWaveParserProto::FindSequence(ChannelWindow& signal, std::int32_t minCount, bool restoreOnEnd,
                                     std::int32_t& start, std::int32_t& length) {
   SkipToLastIrregularImpulse(signal, minCount);
   const auto n = static_cast<std::int64_t>(UsableLength(signal));
@@ -155,7 +148,7 @@ bool CWaveParserProto::FindSequence(SignalView signal, std::int32_t minCount, bo
   return false;
 }
 
-bool CWaveParserProto::FindMarker(SignalView signal) {
+bool CWaveParserProto::FindMarker(ChannelWindow& signal) {
   ImpulseClass kind = ImpulseClass::kTooShort;
   do {
     const std::int32_t start = state_.position;
@@ -168,7 +161,7 @@ bool CWaveParserProto::FindMarker(SignalView signal) {
   return ReadBit(signal, bit) && bit == 1;
 }
 
-bool CWaveParserProto::FindFinish(SignalView signal) {
+bool CWaveParserProto::FindFinish(ChannelWindow& signal) {
   const std::int32_t start = state_.position;
   const std::int32_t impulse = NextImpulse(signal, state_.position);
   if (impulse < 0) return false;
@@ -176,7 +169,7 @@ bool CWaveParserProto::FindFinish(SignalView signal) {
   return ClassOf(impulse) == ImpulseClass::kFinish;
 }
 
-bool CWaveParserProto::ReadBit(SignalView signal, int& bit) {
+bool CWaveParserProto::ReadBit(ChannelWindow& signal, int& bit) {
   const std::int32_t saved = state_.position;
   const std::int32_t dataImpulse = NextImpulse(signal, state_.position);
   if (dataImpulse < 0) {
@@ -202,7 +195,7 @@ bool CWaveParserProto::ReadBit(SignalView signal, int& bit) {
   return true;
 }
 
-bool CWaveParserProto::ReadByte(SignalView signal, std::uint8_t& byte) {
+bool CWaveParserProto::ReadByte(ChannelWindow& signal, std::uint8_t& byte) {
   byte = 0;
   for (int index = 0; index < 8; ++index) {
     int bit = 0;
@@ -212,7 +205,7 @@ bool CWaveParserProto::ReadByte(SignalView signal, std::uint8_t& byte) {
   return true;
 }
 
-bool CWaveParserProto::ReadByteOfWord(SignalView signal, std::uint16_t& word, int byteIndex) {
+bool CWaveParserProto::ReadByteOfWord(ChannelWindow& signal, std::uint16_t& word, int byteIndex) {
   std::uint8_t byte = 0;
   const bool read = ReadByte(signal, byte);
   const int shift = 8 * byteIndex;
@@ -220,7 +213,7 @@ bool CWaveParserProto::ReadByteOfWord(SignalView signal, std::uint16_t& word, in
   return read;
 }
 
-std::int32_t CWaveParserProto::MeasureTunePeriod(SignalView signal, double signalLevel) {
+std::int32_t CWaveParserProto::MeasureTunePeriod(ChannelWindow& signal, double signalLevel) {
   state_.level = signalLevel;
   state_.position = 0;
   ClearAverage();
@@ -235,7 +228,7 @@ void CWaveParserProto::Report(std::string_view text) const {
   if (owner_ != nullptr) owner_->AppendWorkLog(text);
 }
 
-RecognitionStage CWaveParserProto::Recognize(TapeFile& record, SignalView signal, double signalLevel,
+RecognitionStage CWaveParserProto::Recognize(TapeFile& record, ChannelWindow& signal, double signalLevel,
                                              std::string_view recordingPath, std::string_view label) {
   using enum RecognitionStage;
   state_.position = 0;
@@ -276,7 +269,7 @@ RecognitionStage CWaveParserProto::Recognize(TapeFile& record, SignalView signal
   return Complete;
 }
 
-bool CWaveParserProto::RecognizeTuning(TapeFile& record, SignalView signal) {
+bool CWaveParserProto::RecognizeTuning(TapeFile& record, ChannelWindow& signal) {
   std::int32_t start = 0;
   std::int32_t length = 0;
   if (!FindSequence(signal, kTuneRunLength, true, start, length)) {
@@ -289,7 +282,7 @@ bool CWaveParserProto::RecognizeTuning(TapeFile& record, SignalView signal) {
   return true;
 }
 
-bool CWaveParserProto::RecognizeFirstMarker(SignalView signal) {
+bool CWaveParserProto::RecognizeFirstMarker(ChannelWindow& signal) {
   Report(FormatText("Поиск первого маркера с %d : ", state_.position));
   if (!FindFirstMarker(signal)) {
     Report(FormatText("не найден. Тек.позиция %d\r\n", state_.position));
@@ -300,7 +293,7 @@ bool CWaveParserProto::RecognizeFirstMarker(SignalView signal) {
   return true;
 }
 
-bool CWaveParserProto::RecognizeSync(SignalView signal, std::int32_t& syncStart, std::int32_t& syncEnd) {
+bool CWaveParserProto::RecognizeSync(ChannelWindow& signal, std::int32_t& syncStart, std::int32_t& syncEnd) {
   std::int32_t start = 0;
   std::int32_t length = 0;
   if (!FindSequence(signal, kSyncRunLength, true, start, length)) {
@@ -313,13 +306,13 @@ bool CWaveParserProto::RecognizeSync(SignalView signal, std::int32_t& syncStart,
   return true;
 }
 
-bool CWaveParserProto::RecognizeMarker(SignalView signal) {
+bool CWaveParserProto::RecognizeMarker(ChannelWindow& signal) {
   if (FindMarker(signal)) return true;
   Report("не найден.\r\n");
   return false;
 }
 
-bool CWaveParserProto::RecognizeHeader(TapeFile& record, SignalView signal) {
+bool CWaveParserProto::RecognizeHeader(TapeFile& record, ChannelWindow& signal) {
   Report("Чтение заголовка: ");
   bool read = ReadByteOfWord(signal, record.address, 0) && ReadByteOfWord(signal, record.address, 1) &&
               ReadByteOfWord(signal, record.length, 0) && ReadByteOfWord(signal, record.length, 1);
@@ -341,7 +334,7 @@ bool CWaveParserProto::RecognizeDataLength(std::uint16_t length) {
   return false;
 }
 
-bool CWaveParserProto::RecognizeData(SignalView signal, std::uint16_t length) {
+bool CWaveParserProto::RecognizeData(ChannelWindow& signal, std::uint16_t length) {
   data.emplace(length, std::uint8_t{0});
   Report("Чтение данных: ");
   for (std::uint8_t& byte : *data) {
@@ -354,7 +347,7 @@ bool CWaveParserProto::RecognizeData(SignalView signal, std::uint16_t length) {
   return true;
 }
 
-bool CWaveParserProto::RecognizeChecksum(TapeFile& record, SignalView signal) {
+bool CWaveParserProto::RecognizeChecksum(TapeFile& record, ChannelWindow& signal) {
   Report("Чтение контрольной суммы: ");
   if (!ReadByteOfWord(signal, record.checksum, 0) || !ReadByteOfWord(signal, record.checksum, 1)) {
     Report(FormatText("Ошибка. Тек.позиция %d\r\n", state_.position));

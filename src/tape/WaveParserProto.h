@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/Signal.h"
+#include "common/ChannelWindow.h"
 #include "tape/DecodingState.h"
 #include "tape/ImpulseTolerances.h"
 #include "tape/ImpulseTrace.h"
@@ -51,31 +51,28 @@ class CWaveParserProto {
 
   // Length of the impulse that starts at or after cursor, with cursor
   // moved past it; -1 when the signal ends first.
-  virtual std::int32_t NextImpulse(SignalView signal, std::int32_t& cursor) const = 0;
+  virtual std::int32_t NextImpulse(ChannelWindow& signal, std::int32_t& cursor) const = 0;
   // Searches from the position for the first marker half-wave on either side,
   // sets inverse when it lies on the low side and reads the bit after it.
-  virtual bool FindFirstMarker(SignalView signal) = 0;
+  virtual bool FindFirstMarker(ChannelWindow& signal) = 0;
 
   // A run of at least minCount regular impulses ended by an irregular one;
   // start and length (in samples) are written only on success.
-  bool FindSequence(SignalView signal, std::int32_t minCount, bool restoreOnEnd, std::int32_t& start,
+  bool FindSequence(ChannelWindow& signal, std::int32_t minCount, bool restoreOnEnd, std::int32_t& start,
                     std::int32_t& length);
-  bool FindMarker(SignalView signal);
-  bool FindFinish(SignalView signal);
-  bool ReadBit(SignalView signal, int& bit);
-  bool ReadByte(SignalView signal, std::uint8_t& byte);
-  // The level impulses are measured against: the samples summed in order from
-  // the first, divided by their number (0 for no samples).
-  static double MeanLevel(SignalView signal);
+  bool FindMarker(ChannelWindow& signal);
+  bool FindFinish(ChannelWindow& signal);
+  bool ReadBit(ChannelWindow& signal, int& bit);
+  bool ReadByte(ChannelWindow& signal, std::uint8_t& byte);
   void PushLength(std::int32_t length);
   // Rounded average impulse length at the end of the first tuning sequence,
   // or -1 when there is none; signalLevel is the signal's MeanLevel.
-  std::int32_t MeasureTunePeriod(SignalView signal, double signalLevel);
+  std::int32_t MeasureTunePeriod(ChannelWindow& signal, double signalLevel);
   // Reads one tape file up to its checksum word, writing the report to the
   // owner; the data bytes go to data. signalLevel is the signal's MeanLevel,
   // which impulses are measured against where they are measured by level.
   // Returns the stage at which the recognition stopped.
-  RecognitionStage Recognize(TapeFile& record, SignalView signal, double signalLevel, std::string_view recordingPath,
+  RecognitionStage Recognize(TapeFile& record, ChannelWindow& signal, double signalLevel, std::string_view recordingPath,
                              std::string_view label);
 
   // The data bytes of the last recognition that reached its data stage.
@@ -84,7 +81,7 @@ class CWaveParserProto {
  protected:
   // Feeds the tracker the impulses that follow one ending at `end`, until it
   // has seen enough or the signal ends.
-  virtual void TrackImpulsesAfter(SignalView signal, std::size_t end,
+  virtual void TrackImpulsesAfter(ChannelWindow& signal, std::size_t end,
                                   impulse_runs::RegularityTracker& tracker) const = 0;
   // Whether impulses are measured against the level; Recognize sets it only then.
   virtual bool ReadsLevel() const { return true; }
@@ -92,7 +89,7 @@ class CWaveParserProto {
   bool IsMarkerHalfWave(std::size_t n) const;
   // The end of the first marker's search: the marker half-wave ends at
   // markerEnd, on the low side when lowSide.
-  bool AcceptFirstMarker(SignalView signal, std::size_t markerEnd, bool lowSide);
+  bool AcceptFirstMarker(ChannelWindow& signal, std::size_t markerEnd, bool lowSide);
 
   DecodingState state_;
 
@@ -102,19 +99,19 @@ class CWaveParserProto {
   void Trace(std::int32_t start, std::int32_t length, ImpulseKind kind) const;
   void Trace(std::int32_t start, std::int32_t length, ImpulseClass kind) const;
   void ClearAverage();
-  void SkipToLastIrregularImpulse(SignalView signal, std::int32_t minCount);
-  bool ReadByteOfWord(SignalView signal, std::uint16_t& word, int byteIndex);
+  void SkipToLastIrregularImpulse(ChannelWindow& signal, std::int32_t minCount);
+  bool ReadByteOfWord(ChannelWindow& signal, std::uint16_t& word, int byteIndex);
   void Report(std::string_view text) const;
 
   // The stages of Recognize, each with its report texts.
-  bool RecognizeTuning(TapeFile& record, SignalView signal);
-  bool RecognizeFirstMarker(SignalView signal);
-  bool RecognizeSync(SignalView signal, std::int32_t& syncStart, std::int32_t& syncEnd);
-  bool RecognizeMarker(SignalView signal);
-  bool RecognizeHeader(TapeFile& record, SignalView signal);
+  bool RecognizeTuning(TapeFile& record, ChannelWindow& signal);
+  bool RecognizeFirstMarker(ChannelWindow& signal);
+  bool RecognizeSync(ChannelWindow& signal, std::int32_t& syncStart, std::int32_t& syncEnd);
+  bool RecognizeMarker(ChannelWindow& signal);
+  bool RecognizeHeader(TapeFile& record, ChannelWindow& signal);
   bool RecognizeDataLength(std::uint16_t length);
-  bool RecognizeData(SignalView signal, std::uint16_t length);
-  bool RecognizeChecksum(TapeFile& record, SignalView signal);
+  bool RecognizeData(ChannelWindow& signal, std::uint16_t length);
+  bool RecognizeChecksum(TapeFile& record, ChannelWindow& signal);
 
   ImpulseTolerances tolerances_;
   WorkLogSink* owner_ = nullptr;

@@ -83,6 +83,7 @@ DecodeOutcome DecodeCapturing(std::span<const std::uint8_t> file) {
   testing::internal::CaptureStderr();
   outcome.ok = outcome.clip.DecodeFile(file);
   outcome.errors = testing::internal::GetCapturedStderr();
+  outcome.channels = ReadChannels(outcome.clip);
   return outcome;
 }
 
@@ -91,6 +92,7 @@ DecodeOutcome LoadCapturing(const std::string& path) {
   testing::internal::CaptureStderr();
   outcome.ok = outcome.clip.Load(path);
   outcome.errors = testing::internal::GetCapturedStderr();
+  outcome.channels = ReadChannels(outcome.clip);
   return outcome;
 }
 

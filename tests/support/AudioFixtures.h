@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/AudioClip.h"
-#include "audio/FileBuffer.h"
+#include "audio/FileBytes.h"
 
 namespace varnetta::test {
 
@@ -62,6 +62,7 @@ struct DecodeOutcome {
   bool ok = false;
   std::string errors;
   AudioClip clip;
+  std::vector<Signal> channels;  // every sample the clip gives, when it loaded
 };
 DecodeOutcome DecodeCapturing(std::span<const std::uint8_t> file);
 DecodeOutcome LoadCapturing(const std::string& path);

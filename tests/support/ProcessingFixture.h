@@ -13,6 +13,7 @@
 #include "app/RecordingDriver.h"
 #include "recognition/LogText.h"
 #include "support/RecordingReporter.h"
+#include "support/SignalsClip.h"
 #include "support/TempDir.h"
 
 namespace varnetta::testing {
@@ -27,7 +28,7 @@ class ProcessingFixture : public ::testing::Test {
   // Whether the queue goes on after the recording.
   bool Process(std::vector<Signal> channels) { return ProcessChannels(std::move(channels)).continueQueue; }
   ProcessedRecording ProcessChannels(std::vector<Signal> channels) {
-    context.sourceClip.channels = std::move(channels);
+    HoldChannels(context.sourceClip, std::move(channels));
     return ProcessRecording(context, RecordingPath());
   }
 

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "common/ReadOnlyFile.h"
+
+namespace varnetta {
+
+// The bytes of an audio file, read where they are needed: the readers keep
+// no copy of a whole recording. Reads may come from several threads at once.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::int64_t size() const = 0;
+  // Copies bytes [position, position + out.size()) into out; false unless
+  // all of them lie in the file and could be read.
+  virtual bool ReadAt(std::int64_t position, std::span<std::uint8_t> out) const = 0;
+};
+
+// A file on disk, read as it is asked for.
+class FileByteSource final : public ByteSource {
+ public:
+  explicit FileByteSource(const std::filesystem::path& path) : file_(path) {}
+  // Whether the file could be opened: a regular file that may be read.
+  bool IsOpen() const { return file_.IsOpen(); }
+  std::int64_t size() const override { return file_.Size(); }
+  bool ReadAt(std::int64_t position, std::span<std::uint8_t> out) const override;
+
+ private:
+  ReadOnlyFile file_;
+};
+
+// A file held in memory.
+class MemoryByteSource final : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  bool ReadAt(std::int64_t position, std::span<std::uint8_t> out) const override;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace varnetta

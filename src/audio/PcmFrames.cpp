@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "audio/PcmFrames.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "audio/RecentBlocks.h"
+#include "audio/SampleSource.h"
+
+namespace varnetta {
+
+namespace {
+
+// Converts stored samples as ConvertSample does. A 16-bit sample has only
+// 65536 codes, so its values are divided out once into a table.
+template <ByteOrder Order, SampleEncoding Encoding>
+class SampleConverter {
+ public:
+  double operator()(const std::uint8_t* bytes) const { return ConvertSample<Order, Encoding>(bytes); }
+};
+
+template <ByteOrder Order>
+class SampleConverter<Order, SampleEncoding::Signed16> {
+ public:
+  double operator()(const std::uint8_t* bytes) const { return Table()[AssembleBits<Order, 2>(bytes)]; }
+
+ private:
+  static const std::array<double, 65536>& Table() {
+    static const std::array<double, 65536> table = [] {
+      std::array<double, 65536> values{};
+      for (std::uint32_t code = 0; code < values.size(); ++code) {
+        const std::uint8_t low = static_cast<std::uint8_t>(code & 0xFF);
+        const std::uint8_t high = static_cast<std::uint8_t>(code >> 8);
+        const std::uint8_t bytes[2] = {Order == ByteOrder::BigEndian ? high : low,
+                                       Order == ByteOrder::BigEndian ? low : high};
+        values[code] = ConvertSample<Order, SampleEncoding::Signed16>(bytes);
+      }
+      return values;
+    }();
+    return table;
+  }
+};
+
+// The stored bytes of a run of frames.
+struct FrameBlock {
+  std::vector<std::uint8_t> bytes;
+  std::int64_t frames = 0;
+  bool read = false;  // false when the file could not be read there
+};
+
+// Bytes of frames read at once.
+constexpr std::int64_t kBlockBytes = std::int64_t{1} << 20;
+
+template <ByteOrder Order, SampleEncoding Encoding>
+class PcmReader final : public SampleReader {
+ public:
+  PcmReader(std::shared_ptr<const ByteSource> file, const FrameLayout& layout)
+      : file_(std::move(file)),
+        layout_(layout),
+        blockFrames_(std::max<std::int64_t>(1, kBlockBytes / layout.frameStride)) {}
+
+  void Read(std::int32_t channel, std::int64_t first, std::span<double> out) override {
+    while (!out.empty()) {
+      const std::int64_t index = first / blockFrames_;
+      const FrameBlock& block = blocks_.Get(index, [this](std::int64_t i, FrameBlock& b) { Load(i, b); });
+      const std::int64_t offset = first - index * blockFrames_;
+      const auto count = static_cast<std::size_t>(std::min<std::int64_t>(
+          static_cast<std::int64_t>(out.size()), block.frames - offset));
+      if (block.read) {
+        const std::uint8_t* sample =
+            block.bytes.data() + offset * layout_.frameStride + std::int64_t{channel} * kBytes;
+        for (std::size_t i = 0; i < count; ++i, sample += layout_.frameStride) out[i] = convert_(sample);
+      } else {
+        std::fill_n(out.begin(), count, 0.0);
+      }
+      first += static_cast<std::int64_t>(count);
+      out = out.subspan(count);
+    }
+  }
+
+ private:
+  static constexpr int kBytes = BytesPerSample(Encoding);
+
+  void Load(std::int64_t index, FrameBlock& block) const {
+    const std::int64_t firstFrame = index * blockFrames_;
+    block.frames = std::min(blockFrames_, layout_.frameCount - firstFrame);
+    // The last frame's bytes end with its last sample.
+    const std::int64_t bytes = (block.frames - 1) * layout_.frameStride + layout_.channelCount * kBytes;
+    block.bytes.resize(static_cast<std::size_t>(bytes));
+    block.read = file_->ReadAt(layout_.start + firstFrame * layout_.frameStride, block.bytes);
+  }
+
+  std::shared_ptr<const ByteSource> file_;
+  FrameLayout layout_;
+  std::int64_t blockFrames_;
+  SampleConverter<Order, Encoding> convert_;
+  RecentBlocks<FrameBlock> blocks_;
+};
+
+template <ByteOrder Order, SampleEncoding Encoding>
+class PcmSource final : public SampleSource {
+ public:
+  PcmSource(std::shared_ptr<const ByteSource> file, const FrameLayout& layout)
+      : file_(std::move(file)), layout_(layout) {}
+
+  std::unique_ptr<SampleReader> OpenReader() const override {
+    return std::make_unique<PcmReader<Order, Encoding>>(file_, layout_);
+  }
+
+ private:
+  std::shared_ptr<const ByteSource> file_;
+  FrameLayout layout_;
+};
+
+template <ByteOrder Order>
+std::shared_ptr<const SampleSource> MakeSource(std::shared_ptr<const ByteSource> file, const FrameLayout& layout,
+                                               SampleEncoding encoding) {
+  using enum SampleEncoding;
+  switch (encoding) {
+    case Unsigned8: return std::make_shared<PcmSource<Order, Unsigned8>>(std::move(file), layout);
+    case Signed8: return std::make_shared<PcmSource<Order, Signed8>>(std::move(file), layout);
+    case Signed16: return std::make_shared<PcmSource<Order, Signed16>>(std::move(file), layout);
+    case Signed24: return std::make_shared<PcmSource<Order, Signed24>>(std::move(file), layout);
+    case Signed32: return std::make_shared<PcmSource<Order, Signed32>>(std::move(file), layout);
+    case Float32: return std::make_shared<PcmSource<Order, Float32>>(std::move(file), layout);
+  }
+  return nullptr;
+}
+
+// Whether every sample of the claimed frames lies in the file.
+bool FramesInside(const FileBytes& file, const FrameLayout& layout, int bytesPerSample) {
+  if (layout.frameCount <= 0) return true;
+  const std::int64_t lastFrame = layout.start + (layout.frameCount - 1) * layout.frameStride;
+  return HoldsBytes(file, lastFrame, std::int64_t{layout.channelCount} * bytesPerSample) &&
+         HoldsBytes(file, layout.start, 0);
+}
+
+}  // namespace
+
+DecodeResult AttachFrames(const FileBytes& file, const FrameLayout& layout, SampleEncoding encoding, ByteOrder order,
+                          AudioClip& clip) {
+  if (!FramesInside(file, layout, BytesPerSample(encoding))) return Refusal(kSamplesPastEndMessage);
+  if (layout.frameCount > kMaxSignalLength) return Refusal(kTooManySamplesMessage, RefusalCause::TooManySamples);
+  const std::int32_t frames = static_cast<std::int32_t>(std::max<std::int64_t>(layout.frameCount, 0));
+  clip.SetSamples(order == ByteOrder::BigEndian ? MakeSource<ByteOrder::BigEndian>(file.Source(), layout, encoding)
+                                                : MakeSource<ByteOrder::LittleEndian>(file.Source(), layout, encoding),
+                  layout.channelCount, frames);
+  return DecodedWhole();
+}
+
+}  // namespace varnetta
