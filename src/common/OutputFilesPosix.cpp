@@ -49,12 +49,19 @@ bool WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
   return true;
 }
 
-// The temporary names of the staged files that exist.
+// The temporary names of the staged files that exist. A file is made and
+// named under one lock, so removing them all at exit never misses one that
+// another thread is making; none is made after that.
 class StagedNames {
  public:
-  void Add(const std::string& name) {
+  // The descriptor of a new file made from the pattern name (its Xs replaced),
+  // or -1.
+  int Make(std::string& name) {
     std::lock_guard lock(mutex_);
-    names_.push_back(name);
+    if (ending_) return -1;
+    const int descriptor = ::mkostemps(name.data(), 5, O_CLOEXEC);
+    if (descriptor >= 0) names_.push_back(name);
+    return descriptor;
   }
   void Remove(const std::string& name) {
     std::lock_guard lock(mutex_);
@@ -65,10 +72,12 @@ class StagedNames {
     std::lock_guard lock(mutex_);
     for (const std::string& name : names_) ::unlink(name.c_str());
     names_.clear();
+    ending_ = true;
   }
 
  private:
   std::mutex mutex_;
+  bool ending_ = false;
   std::vector<std::string> names_;
 };
 
@@ -101,9 +110,8 @@ std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path
 
 std::optional<StagedFile> StagedFile::Create(const std::filesystem::path& dir) {
   std::string name = (dir / ".varnetta-XXXXXX.part").string();
-  const int descriptor = ::mkostemps(name.data(), 5, O_CLOEXEC);
+  const int descriptor = Staged().Make(name);
   if (descriptor < 0) return std::nullopt;
-  Staged().Add(name);
   return StagedFile(descriptor, name);
 }
 
