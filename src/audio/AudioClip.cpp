@@ -12,7 +12,9 @@
 #include "audio/FileBuffer.h"
 #include "audio/RefusalHelp.h"
 #include "audio/WaveDecoder.h"
+#include "common/FileOpening.h"
 #include "common/LargeBuffers.h"
+#include "common/PathText.h"
 
 namespace varnetta {
 
@@ -86,7 +88,8 @@ DecodeResult DecodeWholeFile(std::FILE* file, FileBytes head, std::size_t size, 
 // goes, so they may be larger than the built-in reader's limit.
 DecodeResult LoadFile(const std::string& path, AudioClip& clip, const StopRequest* stop) {
   std::error_code error;
-  const FileHandle file(std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "rb") : nullptr);
+  const std::filesystem::path filePath = PathFromUtf8(path);
+  const FileHandle file(std::filesystem::is_regular_file(filePath, error) ? OpenForReading(filePath) : nullptr);
   if (!file) return Refusal("ERROR: File doesn't exist or otherwise can't load file");
   const DecodeResult shortRead = Refusal(kShortReadMessage);
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return shortRead;

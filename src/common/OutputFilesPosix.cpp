@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <utility>
-#include <vector>
+
+#include "common/StagedNames.h"
 
 namespace varnetta {
 
@@ -47,34 +46,6 @@ bool WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
     count -= static_cast<std::size_t>(written);
   }
   return true;
-}
-
-// The temporary names of the staged files that exist.
-class StagedNames {
- public:
-  void Add(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    names_.push_back(name);
-  }
-  void Remove(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    const auto found = std::find(names_.begin(), names_.end(), name);
-    if (found != names_.end()) names_.erase(found);
-  }
-  void UnlinkAll() {
-    std::lock_guard lock(mutex_);
-    for (const std::string& name : names_) ::unlink(name.c_str());
-    names_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> names_;
-};
-
-StagedNames& Staged() {
-  static StagedNames names;
-  return names;
 }
 
 }  // namespace
@@ -124,7 +95,7 @@ void StagedFile::Discard() {
 }
 
 void StagedFile::Forget() {
-  Staged().Remove(temporary_.string());
+  Staged().Remove(temporary_);
   temporary_.clear();
 }
 
@@ -153,6 +124,6 @@ StagedFile::Publication StagedFile::Publish(const std::filesystem::path& path) {
   return Publication::Published;
 }
 
-void RemoveStagedFiles() { Staged().UnlinkAll(); }
+void RemoveStagedFiles() { Staged().RemoveAllFiles(); }
 
 }  // namespace varnetta
