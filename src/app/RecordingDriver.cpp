@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ProcessingContext.h"
+#include "common/PathText.h"
 #include "common/TextFormat.h"
 #include "common/TwoThreads.h"
 #include "recognition/LogFiles.h"
@@ -121,7 +122,7 @@ ProcessedRecording ProcessWholeRecording(ProcessingContext& context) {
   // recovery reads the recording again.
   context.workClip.Clear();
   std::string refusal;
-  if (!context.LoadSource(context.recording.path.string(), refusal)) return processed;
+  if (!context.LoadSource(Utf8FromPath(context.recording.path), refusal)) return processed;
   processed.continueQueue = Recover(context, RecoveryStretch{0, clip.SampleCount(), 0.0}, result.tallies.saved,
                                     processed.account.pieces.back());
   return processed;
@@ -184,7 +185,7 @@ ProcessedRecording ProcessPieces(ProcessingContext& context) {
   const ChannelLevels levels = SearchLevels(clip);
   if (!FindNextTapeStart(context, levels, 0, start, length)) {
     context.SetStage("Настроечная последовательность не найдена.");
-    AppendToLog(recording.logs.list, ListLogTuningNotFound(recording.path.string()), context);
+    AppendToLog(recording.logs.list, ListLogTuningNotFound(Utf8FromPath(recording.path)), context);
     processed.continueQueue = false;
     return processed;
   }
