@@ -21,7 +21,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-find_program(VARNETTA_WINE NAMES wine64 wine)
+# Tests run quietly, in a Wine prefix of the build's own.
+find_program(VARNETTA_WINE NAMES wine wine64)
 if(VARNETTA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNETTA_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all ${VARNETTA_WINE})
 endif()

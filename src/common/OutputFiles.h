@@ -60,7 +60,8 @@ class StagedFile {
 };
 
 // Removes the temporary file of every staged file that still has one. For an
-// exit that does not run the destructors; callable from any thread.
+// exit that does not run the destructors; callable from any thread. (Windows
+// may keep the name of a file that is still open until the process ends.)
 void RemoveStagedFiles();
 
 }  // namespace varnetta

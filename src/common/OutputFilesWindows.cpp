@@ -3,11 +3,9 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -92,13 +90,22 @@ std::optional<StagedFile> StagedFile::Create(const std::filesystem::path& dir) {
   std::random_device random;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::filesystem::path name = dir / FormatText(".varnetta-%08x.part", static_cast<unsigned>(random()));
-    const int descriptor = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                  _S_IREAD | _S_IWRITE);
-    if (descriptor >= 0) {
-      Staged().Add(name);
-      return StagedFile(descriptor, std::move(name));
+    // Shared for deletion, so that RemoveStagedFiles can remove it while it
+    // is open.
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      break;
     }
-    if (errno != EEXIST) break;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+      CloseHandle(file);
+      DeleteFileW(name.c_str());
+      break;
+    }
+    Staged().Add(name);
+    return StagedFile(descriptor, std::move(name));
   }
   return std::nullopt;
 }
