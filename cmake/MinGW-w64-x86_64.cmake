@@ -21,8 +21,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Tests run quietly, in a Wine prefix of the build's own.
+# Tests run quietly, in a Wine prefix of the build's own, which is made
+# without offering to install Wine's .NET and browser engines.
 find_program(VARNETTA_WINE NAMES wine wine64)
 if(VARNETTA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all ${VARNETTA_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+                                    WINEDLLOVERRIDES=mscoree,mshtml= ${VARNETTA_WINE})
 endif()
