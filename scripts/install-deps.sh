@@ -5,14 +5,17 @@
 #   scripts/install-deps.sh cli      build varnetta-cli (scripts/demo.sh)
 #   scripts/install-deps.sh gui      also build the desktop program
 #   scripts/install-deps.sh package  also build the Debian package
-#   scripts/install-deps.sh test     also run every test and check the package (scripts/test.sh)
+#   scripts/install-deps.sh windows  cross-build varnetta-cli.exe and run its tests under Wine
+#   scripts/install-deps.sh test     also run every test, the Windows ones included, and check the
+#                                    package (scripts/test.sh)
 #   scripts/install-deps.sh all      everything (the default)
 set -euo pipefail
 
 cli=(g++ cmake ninja-build pkg-config libsndfile1-dev libmagic-dev nlohmann-json3-dev)
 gui=("${cli[@]}" qt6-base-dev qt6-svg-dev)
 package=("${gui[@]}" dpkg-dev)
-test=("${package[@]}"
+windows=(cmake ninja-build nlohmann-json3-dev googletest g++-mingw-w64-x86-64-posix mingw-w64 wine wine64)
+test=("${package[@]}" "${windows[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev
   sox lame sndfile-programs
   clang libclang-rt-14-dev
@@ -25,9 +28,10 @@ for group in "${@:-all}"; do
     cli) packages+=("${cli[@]}") ;;
     gui) packages+=("${gui[@]}") ;;
     package) packages+=("${package[@]}") ;;
+    windows) packages+=("${windows[@]}") ;;
     test | all) packages+=("${test[@]}") ;;
     *)
-      echo "usage: $0 [cli|gui|package|test|all]..." >&2
+      echo "usage: $0 [cli|gui|package|windows|test|all]..." >&2
       exit 2
       ;;
   esac

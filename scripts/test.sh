@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Varnetta and runs every test: the plain build, then its Debian
-# package and the check of it, then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then under ThreadSanitizer
-# (without the desktop front end), then a bounded fuzzing run of the audio
-# decoder. Installs what is missing first (Debian 12).
+# Builds Varnetta and runs every test: the plain build, then the Windows
+# build of varnetta-cli (cross-built with MinGW-w64) with its tests under
+# Wine, then the Debian package and the check of it, then the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then under
+# ThreadSanitizer (without the desktop front end), then a bounded fuzzing run
+# of the audio decoder. Installs what is missing first (Debian 12).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,15 @@ build_and_test() {
 # Every part is built, whatever an earlier scripts/demo.sh left in the cache.
 echo "== plain build"
 build_and_test build -DVARNETTA_BUILD_GUI=ON -DVARNETTA_BUILD_TESTS=ON -DVARNETTA_BUILD_BENCH=ON
+
+# Its tests compare varnetta-cli.exe with the plain build's varnetta-cli.
+echo "== Windows: varnetta-cli.exe cross-built with MinGW-w64, tested under Wine"
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+  echo "SKIPPED the Windows stage: the MinGW-w64 cross compiler or Wine is missing" \
+    "(scripts/install-deps.sh windows installs them on Debian 12)"
+else
+  build_and_test build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64-x86_64.cmake -DVARNETTA_LINUX_BUILD="$PWD/build"
+fi
 
 echo "== Debian package"
 cmake --build build --target package

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -39,23 +41,28 @@ TEST(AppendToRegularFile, AppendsToRegularFilesAndLeavesEverythingElseAlone) {
     std::optional<std::string> problem;
     const char* content;  // of the file afterwards, for a regular one
   };
-  const Row rows[] = {
+  std::vector<Row> rows = {
       {"nothing there", [](const fs::path&, const fs::path&) {}, std::nullopt, "new"},
       {"a regular file", [](const fs::path& at, const fs::path&) { WriteFileBytes(at, "old "); }, std::nullopt,
        "old new"},
-      {"a link to a file",
-       [](const fs::path& at, const fs::path& other) {
-         WriteFileBytes(other, "");
-         fs::create_symlink(other, at);
-       },
-       "it is a symbolic link", nullptr},
-      {"a link to nothing", [](const fs::path& at, const fs::path& other) { fs::create_symlink(other, at); },
-       "it is a symbolic link", nullptr},
-      {"a FIFO", [](const fs::path& at, const fs::path&) { ::mkfifo(at.c_str(), 0644); }, "it is not a regular file",
-       nullptr},
       {"a folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, "it is not a regular file",
        nullptr},
   };
+#if defined(_WIN32)
+  // A device name opens the device wherever it stands.
+  rows.push_back({"NUL", [](const fs::path&, const fs::path&) {}, "it is not a regular file", nullptr});
+#else
+  rows.push_back({"a link to a file",
+                  [](const fs::path& at, const fs::path& other) {
+                    WriteFileBytes(other, "");
+                    fs::create_symlink(other, at);
+                  },
+                  "it is a symbolic link", nullptr});
+  rows.push_back({"a link to nothing", [](const fs::path& at, const fs::path& other) { fs::create_symlink(other, at); },
+                  "it is a symbolic link", nullptr});
+  rows.push_back({"a FIFO", [](const fs::path& at, const fs::path&) { ::mkfifo(at.c_str(), 0644); },
+                  "it is not a regular file", nullptr});
+#endif
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const fs::path at = dir / row.name;
@@ -102,9 +109,16 @@ TEST(StagedFile, LeavesNothingBehindWhenNotPublished) {
   ASSERT_TRUE(kept);
   ASSERT_EQ(Names(dir.path()).size(), 1u);
   RemoveStagedFiles();
+#if defined(_WIN32)
+  // Windows removes the name of a file that is still open once it is closed,
+  // as it is when the process ends.
+  kept.reset();
+  EXPECT_TRUE(Names(dir.path()).empty());
+#else
   EXPECT_TRUE(Names(dir.path()).empty());
   EXPECT_EQ(kept->Publish(dir / "LATE.bin"), StagedFile::Publication::Failed);
   EXPECT_TRUE(Names(dir.path()).empty());
+#endif
 }
 
 TEST(StagedFile, CannotBeCreatedWhereNoFileCanBe) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -205,7 +207,15 @@ std::filesystem::path MakeUnopenable(const TempDir& dir, Unopenable kind) {
   return {};
 }
 
-bool PermissionsStopWrites() { return ::geteuid() != 0; }
+// Windows lets anyone write into a directory marked read-only; POSIX
+// systems let root alone.
+bool PermissionsStopWrites() {
+#if defined(_WIN32)
+  return false;
+#else
+  return ::geteuid() != 0;
+#endif
+}
 
 TEST(ProcessingContext, AWorkLogFileThatCannotBeOpenedIsSkippedAndThePaneStillGetsTheText) {
   for (const Unopenable kind :

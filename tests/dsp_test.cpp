@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PortableMath.h"
 #include "dsp/Convolution.h"
 #include "dsp/Kernel.h"
 #include "support/RecordingProgressSink.h"
@@ -95,8 +96,8 @@ TEST(BuildKernel, SineTapsAreTheExactArgumentOrder) {
   ASSERT_EQ(half.size(), 37u);
   for (int k = 0; k < length; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(period[static_cast<std::size_t>(k)], std::sin((k + k) * pi / length));
-    EXPECT_EQ(half[static_cast<std::size_t>(k)], std::sin(k * pi / length));
+    EXPECT_EQ(period[static_cast<std::size_t>(k)], Sine((k + k) * pi / length));
+    EXPECT_EQ(half[static_cast<std::size_t>(k)], Sine(k * pi / length));
   }
 }
 

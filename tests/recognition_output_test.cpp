@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/FileNameRules.h"
 #include "recognition/BinLayout.h"
 #include "recognition/OutputNames.h"
 #include "recognition/TapeFileOutput.h"
@@ -46,6 +49,7 @@ TEST(OutputNames, FileNameFromTheTapeName) {
       {"separators and a colon", "A/B\\C:D", "", "A.B.C_D.bin"},
       {"characters a file name cannot hold", "<a>|b?*", "", "_a__b__.bin"},
       {"the double quote is kept", "SAY \"HI\"", "", "SAY \"HI\".bin"},
+      {"a device name of Windows", "CON", "", "CON.bin"},
       {"a dot name", "..", "", "...bin"},
       {"KOI8-R Cyrillic", "\xF0\xF2\xEF\xE7\xE1", "", "ПРОГА.bin"},
       {"pseudographics", "\xA1\x7F", "", "┴■.bin"},
@@ -54,7 +58,8 @@ TEST(OutputNames, FileNameFromTheTapeName) {
   };
   for (const NameRow& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(BinFileName(NameOf(row.tapeName), row.suffix), row.fileName);
+    // Then the platform's own rules (on Windows: no double quote, no device name).
+    EXPECT_EQ(BinFileName(NameOf(row.tapeName), row.suffix), PlatformFileName(row.fileName));
   }
 }
 
@@ -95,14 +100,20 @@ TEST(UniquePath, NumbersTheWantedNameUntilNothingIsThere) {
 TEST(UniquePath, DirectoriesAndLinksTakeANameToo) {
   TempDir dir;
   std::filesystem::create_directory(dir / "D.bin");
-  std::filesystem::create_symlink(dir / "nowhere", dir / "L.bin");
   EXPECT_EQ(MakeUniquePath(dir / "D.bin"), dir / "D(1).bin");
+#if defined(_WIN32)
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
+  std::filesystem::create_symlink(dir / "nowhere", dir / "L.bin");
   EXPECT_EQ(MakeUniquePath(dir / "L.bin"), dir / "L(1).bin");
   EXPECT_EQ(WriteUniqueFile(dir / "L.bin", Bytes{1}), dir / "L(1).bin");
   EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));  // the link was not followed
 }
 
 TEST(UniquePath, NoNameWhenTheTestCannotTell) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
   TempDir dir;
   // Every path through a link to itself fails with a loop, not with "not found".
   std::filesystem::create_directory_symlink("loop", dir / "loop");
@@ -277,24 +288,27 @@ TEST_F(SaveTapeFileTest, NothingIsWrittenWhenAllNumbersAreTaken) {
 
 TEST_F(SaveTapeFileTest, NothingIsWrittenWhereNoFileCanBeCreated) {
   WriteFileBytes(dir / "plain", "keep");
-  std::filesystem::create_directory_symlink("loop", dir / "loop");
-  std::filesystem::create_directory(dir / "ro");
-  std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   struct Row {
     const char* name;
     std::filesystem::path recordingDir;
-    bool onlyWithoutRoot;
+    bool mustFail;  // root may write where others may not
   };
-  const Row rows[] = {
-      {"the directory is a file", dir / "plain", false},
-      {"the directory is missing", dir / "missing", false},
-      {"a loop of links", dir / "loop", false},
-      {"a read-only directory", dir / "ro", true},
+  std::vector<Row> rows = {
+      {"the directory is a file", dir / "plain", true},
+      {"the directory is missing", dir / "missing", true},
   };
+#if !defined(_WIN32)
+  // Links and directory permissions as POSIX systems have them.
+  std::filesystem::create_directory_symlink("loop", dir / "loop");
+  std::filesystem::create_directory(dir / "ro");
+  std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  rows.push_back({"a loop of links", dir / "loop", true});
+  rows.push_back({"a read-only directory", dir / "ro", ::geteuid() != 0});
+#endif
   const Bytes data = {1, 2, 3};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.onlyWithoutRoot && ::geteuid() == 0) continue;
+    if (!row.mustFail) continue;
     outDir = row.recordingDir;
     const auto before = DirectoryContents(dir.path());
     EXPECT_FALSE(Save("", DecodedRecord("HELLO", 0, data), &data));
@@ -304,6 +318,7 @@ TEST_F(SaveTapeFileTest, NothingIsWrittenWhereNoFileCanBeCreated) {
   }
 }
 
+#if !defined(_WIN32)
 // Lets files of this process grow to at most the given size; writing beyond
 // it fails (the signal it would raise is ignored meanwhile).
 class FileSizeLimit {
@@ -342,6 +357,7 @@ TEST_F(SaveTapeFileTest, AFileThatCannotBeWrittenToTheEndIsRemoved) {
   EXPECT_TRUE(Save("", record, &data));
   EXPECT_EQ(ReadFileBytes(dir / "BIG.bin").size(), 1004u);
 }
+#endif
 
 TEST(NoteFailure, CountsEachLabelOnceWithTheFirstRecord) {
   Tally failures;

@@ -97,7 +97,10 @@ class DeepRecovery : public testing::ProcessingFixture {
     return bins;
   }
 
+  // Closes the recording first: Windows keeps the name of an open file.
   void RemoveOutputs() {
+    context.sourceClip.Clear();
+    context.workClip.Clear();
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
   }
 };

@@ -227,6 +227,16 @@ TEST(Worker, WakesForPathsQueuedAfterAPassHasEnded) {
   EXPECT_EQ(h.shown, Shown({"path a.wav", "load", "end", "path b.wav", "load", "end"}));
 }
 
+// What the refusal of a text file adds: libmagic names it where there is one.
+#if defined(_WIN32)
+const std::string kNotARecordingHelp =
+    "This recording is in a format or encoding that Varnetta does not read, or it is damaged (unknown content).\n"
+    "This build of Varnetta reads WAV and AIFF only.\n"
+    "Convert it to WAV first, for example: sox IN OUT.wav, or: ffmpeg -i IN OUT.wav";
+#else
+const std::string kNotARecordingHelp = "This is not an audio recording: ASCII text.";
+#endif
+
 TEST(Worker, SkipsAFolderAFileThatIsNoRecordingAndAMissingPathAndGoesOn) {
   WorkerHarness h;
   std::filesystem::create_directory(h.dir / "folder.wav");
@@ -251,8 +261,7 @@ TEST(Worker, SkipsAFolderAFileThatIsNoRecordingAndAMissingPathAndGoesOn) {
   }
   EXPECT_EQ(refusals, (std::vector<std::string>{
                           "refused ERROR: File doesn't exist or otherwise can't load file\n" + h.PathOf("folder.wav"),
-                          "refused Audio File Type: Error\n" + h.PathOf("notes.wav") +
-                              "\nThis is not an audio recording: ASCII text.",
+                          "refused Audio File Type: Error\n" + h.PathOf("notes.wav") + "\n" + kNotARecordingHelp,
                           "refused ERROR: File doesn't exist or otherwise can't load file\n" + h.PathOf("missing.wav"),
                       }));
   EXPECT_EQ(ListedRecordings(h, {"folder.wav", "notes.wav", "missing.wav", "good.wav"}),

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/PathText.h"
 #include "recognition/LogFiles.h"
 
 namespace varnetta {
@@ -60,7 +61,7 @@ void ProcessingContext::AppendWorkLog(std::string_view message) {
 
 void ProcessingContext::ReportSkippedLog(const std::filesystem::path& log, std::string_view reason) {
   // A log is appended to many times; telling the front end once is enough.
-  if (skippedLogs_.insert(log).second) reporter_.ReportSkippedLog(log.string(), reason);
+  if (skippedLogs_.insert(log).second) reporter_.ReportSkippedLog(Utf8FromPath(log), reason);
 }
 
 bool ProcessingContext::LoadSource(const std::string& path, std::string& refusal) {

@@ -4,6 +4,7 @@
 #include "app/ProcessingContext.h"
 #include "app/RecordingDriver.h"
 #include "app/SkippedRecording.h"
+#include "common/PathText.h"
 #include "settings/AppSettings.h"
 
 namespace varnetta {
@@ -14,7 +15,7 @@ QueuedRecordingResult LoadAndProcess(ProcessingContext& context, const SharedSet
   try {
     context.settings = settings.Snapshot();
     result.loaded = context.LoadSource(path, result.refusal);
-    if (result.loaded) result.processed = ProcessRecording(context, path);
+    if (result.loaded) result.processed = ProcessRecording(context, PathFromUtf8(path));
   } catch (...) {
     result.refusal = ReportSkippedRecording(path);
     result.loaded = false;

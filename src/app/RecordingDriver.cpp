@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ProcessingContext.h"
+#include "common/PathText.h"
 #include "common/TextFormat.h"
 #include "common/TwoThreads.h"
 #include "recognition/LogFiles.h"
@@ -185,7 +186,7 @@ void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
   const ChannelLevels levels = SearchLevels(context);
   if (!FindNextTapeStart(context, levels, 0, start, length)) {
     context.SetStage("Настроечная последовательность не найдена.");
-    AppendToLog(recording.logs.list, ListLogTuningNotFound(recording.path.string()), context);
+    AppendToLog(recording.logs.list, ListLogTuningNotFound(Utf8FromPath(recording.path)), context);
     processed.continueQueue = false;
     return;
   }

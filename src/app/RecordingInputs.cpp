@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "audio/RecordingFormats.h"
+#include "common/PathText.h"
 
 namespace varnetta {
 
@@ -53,17 +54,17 @@ ExpandedInputs ExpandInputs(const std::vector<std::string>& inputs, bool recursi
   ExpandedInputs expanded;
   const fs::path output = outputDir ? Absolute(*outputDir) : fs::path();
   for (const std::string& input : inputs) {
-    const fs::path path = Absolute(input);
+    const fs::path path = Absolute(PathFromUtf8(input));
     if (!IsFolder(path)) {
-      expanded.recordings.push_back({path.string(), output});
+      expanded.recordings.push_back({Utf8FromPath(path), output});
       continue;
     }
     const std::vector<fs::path> found = RecordingsIn(path, recursive);
-    if (found.empty()) expanded.emptyFolders.push_back(path.string());
+    if (found.empty()) expanded.emptyFolders.push_back(Utf8FromPath(path));
     for (const fs::path& recording : found) {
       const fs::path within = recording.parent_path().lexically_relative(path);
       const fs::path into = output.empty() || !recursive ? output : (output / within).lexically_normal();
-      expanded.recordings.push_back({recording.string(), into});
+      expanded.recordings.push_back({Utf8FromPath(recording), into});
     }
   }
   return expanded;

@@ -10,6 +10,7 @@
 #include "audio/FileBytes.h"
 #include "audio/RefusalHelp.h"
 #include "audio/WaveDecoder.h"
+#include "common/PathText.h"
 
 namespace varnetta {
 
@@ -46,7 +47,7 @@ DecodeResult DecodeBytes(const FileBytes& file, AudioClip& clip, const StopReque
 
 DecodeResult LoadFile(const std::string& path, AudioClip& clip, const StopRequest* stop) {
   if (stop != nullptr && stop->IsRequested()) return StoppedByRequest();
-  auto source = std::make_shared<FileByteSource>(path);
+  auto source = std::make_shared<FileByteSource>(PathFromUtf8(path));
   if (!source->IsOpen()) return Refusal("ERROR: File doesn't exist or otherwise can't load file");
   const FileBytes file(std::move(source));
   if (file.size() < kMinFileBytes) return Refusal("ERROR: File is not a valid audio file");

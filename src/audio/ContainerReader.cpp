@@ -302,4 +302,21 @@ DecodeResult ReadContainer(std::shared_ptr<const ByteSource> bytes, AudioClip& c
   return DecodedWhole();
 }
 
+namespace {
+
+constexpr std::string_view kLibraryExtensions[] = {".flac", ".ogg", ".oga", ".opus", ".mp3",
+                                                   ".w64",  ".rf64", ".caf", ".au",  ".snd"};
+
+constexpr FormatTexts kLibraryFormats{
+    "WAV, AIFF, FLAC, Ogg, MP3,\nW64, RF64 and the other formats of libsndfile",
+    "Varnetta reads WAV, AIFF, FLAC, Ogg Vorbis and Opus, MP3, W64, RF64, CAF, AU and the other formats of "
+    "libsndfile.",
+    "Convert it to one of them first, for example: sox IN OUT.flac, or: ffmpeg -i IN OUT.flac"};
+
+}  // namespace
+
+std::span<const std::string_view> ContainerExtensions() { return kLibraryExtensions; }
+
+const FormatTexts& ReadableFormats() { return kLibraryFormats; }
+
 }  // namespace varnetta

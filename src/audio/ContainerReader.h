@@ -2,6 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "audio/AudioClip.h"
 #include "audio/AudioErrors.h"
@@ -9,7 +12,7 @@
 
 namespace varnetta {
 
-// Reads through libsndfile what the built-in WAV and AIFF reader does not:
+// Reads through libsndfile (on Linux) what the built-in WAV and AIFF reader does not:
 // other containers (FLAC, Ogg, MP3, W64, RF64, CAF ...) and WAV sample
 // formats such as mu-law, A-law or ADPCM. Integer samples become the same
 // doubles as the built-in reader makes of them; float and compressed samples
@@ -23,5 +26,17 @@ namespace varnetta {
 // than kMaxSignalLength samples per channel as TooManySamples, with a message
 // of its own.
 DecodeResult ReadContainer(std::shared_ptr<const ByteSource> file, AudioClip& clip, const StopRequest* stop);
+
+// The extensions (lower case, with their dot) of the formats read besides
+// WAV and AIFF; none where the library is not built in (Windows).
+std::span<const std::string_view> ContainerExtensions();
+
+// What this build reads, in the words of the help texts.
+struct FormatTexts {
+  std::string_view usage;       // the formats, for --help, in parentheses after "recordings of cassette tapes"
+  std::string_view readable;    // a sentence naming the formats read
+  std::string_view conversion;  // a sentence telling how to convert a recording to one of them
+};
+const FormatTexts& ReadableFormats();
 
 }  // namespace varnetta

@@ -4,7 +4,6 @@
 #include <magic.h>
 
 #include <memory>
-#include <string_view>
 
 namespace varnetta {
 
@@ -24,11 +23,6 @@ std::optional<std::string> Identify(const std::string& path, int flags) {
 }
 
 }  // namespace
-
-bool FileKind::IsRecording() const {
-  const std::string_view type = mimeType;
-  return type.starts_with("audio/") || type.starts_with("video/");
-}
 
 std::optional<FileKind> IdentifyFile(const std::string& path) {
   std::optional<std::string> mimeType = Identify(path, MAGIC_MIME_TYPE);

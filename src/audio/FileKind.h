@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace varnetta {
 
@@ -12,10 +13,14 @@ struct FileKind {
   std::string description;  // such as "ASCII text"
 
   // Sound or video: a recording, whether or not it can be read.
-  bool IsRecording() const;
+  bool IsRecording() const {
+    const std::string_view type = mimeType;
+    return type.starts_with("audio/") || type.starts_with("video/");
+  }
 };
 
-// None when libmagic or its database cannot be had, or the file cannot be read.
+// None when libmagic or its database cannot be had (as on Windows), or the
+// file cannot be read.
 std::optional<FileKind> IdentifyFile(const std::string& path);
 
 }  // namespace varnetta

@@ -3,14 +3,27 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "audio/ContainerReader.h"
+#include "common/PathText.h"
 
 namespace varnetta {
 
 namespace {
 
 // The built-in reader's containers, then the library's commonest.
-constexpr std::string_view kExtensions[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga",
-                                            ".opus", ".mp3", ".w64", ".rf64", ".caf", ".au", ".snd"};
+std::vector<std::string_view> AllExtensions() {
+  std::vector<std::string_view> extensions{".wav", ".wave", ".aif", ".aiff", ".aifc"};
+  const std::span<const std::string_view> library = ContainerExtensions();
+  extensions.insert(extensions.end(), library.begin(), library.end());
+  return extensions;
+}
+
+const std::vector<std::string_view>& Extensions() {
+  static const std::vector<std::string_view> extensions = AllExtensions();
+  return extensions;
+}
 
 std::string AsciiLower(std::string text) {
   for (char& c : text) {
@@ -22,13 +35,13 @@ std::string AsciiLower(std::string text) {
 }  // namespace
 
 bool HasRecordingExtension(const std::filesystem::path& path) {
-  const std::string extension = AsciiLower(path.extension().string());
-  for (std::string_view known : kExtensions) {
+  const std::string extension = AsciiLower(Utf8FromPath(path.extension()));
+  for (std::string_view known : Extensions()) {
     if (extension == known) return true;
   }
   return false;
 }
 
-std::span<const std::string_view> RecordingExtensions() { return kExtensions; }
+std::span<const std::string_view> RecordingExtensions() { return Extensions(); }
 
 }  // namespace varnetta

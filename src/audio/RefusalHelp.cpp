@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/RefusalHelp.h"
 
+#include "audio/ContainerReader.h"
 #include "audio/FileKind.h"
 
 namespace varnetta {
 
 namespace {
-
-constexpr const char* kReadableFormats =
-    "Varnetta reads WAV, AIFF, FLAC, Ogg Vorbis and Opus, MP3, W64, RF64, CAF, AU and the other formats of "
-    "libsndfile.";
-constexpr const char* kConversion =
-    "Convert it to one of them first, for example: sox IN OUT.flac, or: ffmpeg -i IN OUT.flac";
 
 // libmagic's description of content it does not recognise.
 constexpr const char* kUnknownContent = "data";
@@ -25,7 +20,7 @@ std::string UnreadableHelp(const DecodeResult& refusal, const std::string& path)
   std::string what = kind ? kind->description : std::string("unknown content");
   if (!refusal.libraryReason.empty()) what += "; libsndfile: " + refusal.libraryReason;
   return "This recording is in a format or encoding that Varnetta does not read, or it is damaged (" + what +
-         ").\n" + kReadableFormats + "\n" + kConversion;
+         ").\n" + std::string(ReadableFormats().readable) + "\n" + std::string(ReadableFormats().conversion);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "audio/FileBytes.h"
 #include "audio/SampleFormat.h"
+#include "common/FileOpening.h"
+#include "common/PathText.h"
 
 namespace varnetta {
 
@@ -130,10 +132,10 @@ bool WriteWavFile(const std::filesystem::path& path, std::span<const Signal> cha
     error = encoded.error;
     return false;
   }
-  // "x": the file is created here or not at all, so nothing that exists is replaced.
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
+  // Created here or not at all, so nothing that exists is replaced.
+  std::FILE* file = CreateNewFile(path);
   if (file == nullptr) {
-    error = "cannot create " + path.string() + " (it exists already or the directory is not writable)";
+    error = "cannot create " + Utf8FromPath(path) + " (it exists already or the directory is not writable)";
     return false;
   }
   const bool written = std::fwrite(encoded.bytes.data(), 1, encoded.bytes.size(), file) == encoded.bytes.size();
@@ -141,7 +143,7 @@ bool WriteWavFile(const std::filesystem::path& path, std::span<const Signal> cha
   if (written && closed) return true;
   std::error_code ignored;
   std::filesystem::remove(path, ignored);  // our own incomplete file
-  error = "cannot write " + path.string();
+  error = "cannot write " + Utf8FromPath(path);
   return false;
 }
 

@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DecodeCommand.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,7 +23,10 @@
 #include "cli/TerminalReporter.h"
 #include "cli/Usage.h"
 #include "recognition/JsonReport.h"
+#include "common/Interrupts.h"
 #include "common/OutputFiles.h"
+#include "common/PathText.h"
+#include "common/Terminal.h"
 #include "common/TextFormat.h"
 #include "common/Utf8.h"
 #include "settings/SettingsStore.h"
@@ -40,33 +38,6 @@ namespace {
 
 constexpr int kExitInterrupted = 130;
 
-sigset_t InterruptSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  // Closing the terminal stops the work as Ctrl-C does.
-  sigaddset(&signals, SIGHUP);
-  return signals;
-}
-
-// Blocks the interrupt signals in this thread and in every thread it starts
-// from now on (the worker and its helpers), so that none of the worker's
-// writes is ever cut short by one: they are taken by WaitForInterrupt.
-void BlockInterrupts() {
-  const sigset_t signals = InterruptSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
-
-// True when an interrupt signal arrived within the period.
-bool WaitForInterrupt(std::chrono::milliseconds period) {
-  const sigset_t signals = InterruptSignals();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period);
-  const timespec timeout{static_cast<time_t>(seconds.count()),
-                         static_cast<long>(std::chrono::nanoseconds(period - seconds).count())};
-  return sigtimedwait(&signals, nullptr, &timeout) > 0;
-}
-
 // What one queued recording gave.
 struct Outcome {
   bool loaded = false;
@@ -75,22 +46,22 @@ struct Outcome {
 
 // Stored values are used as they are, but one outside its range is worth a
 // word: a decode that fails because of it says nothing about why.
-void ReportValuesOutOfRange(const AppSettings& loaded, const std::filesystem::path& file) {
+void ReportValuesOutOfRange(const AppSettings& loaded, const std::string& store) {
   for (const ValueOutOfRange& value : ValuesOutOfRange(loaded)) {
     std::fprintf(stderr, "varnetta-cli: %s=%s in %s is outside its range, %s\n", value.row->name,
-                 value.storedText.c_str(), file.c_str(), FormatRange(value.row->range, "%s to %s", '.').c_str());
+                 value.storedText.c_str(), store.c_str(), FormatRange(value.row->range, "%s to %s", '.').c_str());
   }
 }
 
 // False, with a word on standard error, when the settings cannot be saved.
 bool SaveSettings(SettingsStore& store, const AppSettings& settings) {
   if (store.SaveSettings(settings)) return true;
-  if (store.FilePath().empty()) {
+  if (store.Location().empty()) {
     std::fprintf(stderr,
                  "varnetta-cli: cannot save the settings: no settings folder is known "
                  "(neither XDG_CONFIG_HOME nor HOME is set to an absolute path)\n");
   } else {
-    std::fprintf(stderr, "varnetta-cli: cannot save the settings to %s\n", store.FilePath().c_str());
+    std::fprintf(stderr, "varnetta-cli: cannot save the settings to %s\n", store.Location().c_str());
   }
   return false;
 }
@@ -103,7 +74,7 @@ bool MakeOutputFolders(const std::vector<QueuedInput>& recordings) {
     std::error_code error;
     std::filesystem::create_directories(input.outputDir, error);
     if (error || !std::filesystem::is_directory(input.outputDir, error)) {
-      std::fprintf(stderr, "varnetta-cli: cannot make the output folder %s%s%s\n", input.outputDir.c_str(),
+      std::fprintf(stderr, "varnetta-cli: cannot make the output folder %s%s%s\n", Utf8FromPath(input.outputDir).c_str(),
                    error ? ": " : "", error ? error.message().c_str() : "");
       return false;
     }
@@ -134,7 +105,7 @@ int RunDecodeCommand(int argc, char** argv) {
   AppSettings base;
   if (!defaults) {
     store.LoadSettings(base);
-    ReportValuesOutOfRange(base, store.FilePath());
+    ReportValuesOutOfRange(base, store.Location());
   }
   std::optional<DecodeRequest> request = ParseDecodeArguments(argc, argv, base);
   if (!request) return kExitUsage;
@@ -156,7 +127,7 @@ int RunDecodeCommand(int argc, char** argv) {
   const Verbosity verbosity = request->verbosity;
   // With --json standard output carries the report alone.
   std::FILE* workLog = verbosity != Verbosity::Verbose ? nullptr : request->json ? stderr : stdout;
-  TerminalReporter reporter(workLog, stderr, verbosity != Verbosity::Quiet && isatty(STDERR_FILENO) != 0);
+  TerminalReporter reporter(workLog, stderr, verbosity != Verbosity::Quiet && IsTerminal(stderr));
   ProcessingContext context(reporter);
   context.keepTraces = request->pictures != Pictures::None;
 
@@ -180,7 +151,7 @@ int RunDecodeCommand(int argc, char** argv) {
     return result.processed.continueQueue;
   });
 
-  BlockInterrupts();
+  TakeOverInterrupts();
   worker.Start();
   for (const QueuedInput& input : inputs.recordings) worker.Push(input.path);
   const bool finished = WaitForRecordings(context, reporter, done, total);

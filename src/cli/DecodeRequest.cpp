@@ -5,6 +5,7 @@
 
 #include "cli/SettingOptions.h"
 #include "cli/Usage.h"
+#include "common/PathText.h"
 #include "settings/SettingsTable.h"
 
 namespace varnetta {
@@ -46,7 +47,7 @@ bool ApplyRunOption(DecodeRequest& request, const OptionWithValue& option, int a
     } else if (withValue.value->empty()) {
       error = "the output folder cannot be empty";
     } else {
-      request.outputDir = std::filesystem::path(*withValue.value);
+      request.outputDir = PathFromUtf8(*withValue.value);
     }
   } else {
     return false;

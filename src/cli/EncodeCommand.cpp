@@ -16,6 +16,7 @@
 
 #include "audio/WavWriter.h"
 #include "cli/Usage.h"
+#include "common/PathText.h"
 #include "common/Signal.h"
 #include "recognition/BinLayout.h"
 #include "tape/TapeSignalWriter.h"
@@ -175,7 +176,7 @@ std::optional<EncodeRequest> ParseEncodeArguments(int argc, char** argv) {
 }
 
 std::optional<TapeRecord> ReadTapeRecord(const std::string& path, const std::optional<std::string>& name) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "varnetta-cli: cannot read %s\n", path.c_str());
     return std::nullopt;
@@ -199,7 +200,7 @@ std::optional<TapeRecord> ReadTapeRecord(const std::string& path, const std::opt
   } else if (contents->name) {
     record.name = *contents->name;
   } else {
-    record.name = TextToTapeName(std::filesystem::path(path).stem().string());
+    record.name = TextToTapeName(Utf8FromPath(PathFromUtf8(path).stem()));
   }
   return record;
 }
@@ -254,7 +255,7 @@ int WriteRecording(const EncodeRequest& request) {
     return 1;
   }
   std::string error;
-  if (!WriteWavFile(request.output, Channels(std::move(tape->samples), request), request.rate, request.format,
+  if (!WriteWavFile(PathFromUtf8(request.output), Channels(std::move(tape->samples), request), request.rate, request.format,
                     error)) {
     std::fprintf(stderr, "varnetta-cli: %s\n", error.c_str());
     return 1;

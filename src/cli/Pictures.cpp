@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/TerminalReporter.h"
+#include "common/PathText.h"
 #include "common/TextFormat.h"
 #include "common/Utf8.h"
 #include "recognition/SignalPicture.h"
@@ -16,9 +17,9 @@ namespace varnetta {
 namespace {
 
 std::filesystem::path PictureName(const RecordingAccount& account, const PieceAccount& piece) {
-  std::string name = account.path.stem().string();
+  std::string name = Utf8FromPath(account.path.stem());
   if (account.multiFile) name += FormatText("-%02d", piece.number);
-  return account.outputDir / (name + ".svg");
+  return account.outputDir / PathFromUtf8(name + ".svg");
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ void DrawPictures(const RecordingAccount& account, bool all, TerminalReporter& r
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
     if (!WriteUniqueFile(wanted, bytes)) {
       reporter.PrintMessage(FormatText("varnetta-cli: cannot write the picture %s\n",
-                                       ReplaceControlCharacters(wanted.string()).c_str()));
+                                       ReplaceControlCharacters(Utf8FromPath(wanted)).c_str()));
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/PathText.h"
 #include "common/TextFormat.h"
 #include "common/Utf8.h"
 #include "recognition/LogLines.h"
@@ -49,7 +50,7 @@ std::string NameText(const TapeName& name) {
 
 std::string SavedLine(const SavedFile& file) {
   return FormatText("  %s: \"%s\", address %o, length %o (octal), %s, read by %s\n",
-                    ReplaceControlCharacters(file.path.string()).c_str(),
+                    ReplaceControlCharacters(Utf8FromPath(file.path)).c_str(),
                     NameText(file.record.name).c_str(), unsigned{file.record.address},
                     unsigned{file.record.length}, VerdictText(file.verdict),
                     VariantText(file.variant, file.deepRecovery).c_str());

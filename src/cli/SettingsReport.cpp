@@ -11,10 +11,10 @@ std::string SettingsReport(const AppSettings& settings, const std::set<std::stri
                            SettingsStore& store, bool defaults) {
   const bool opened = !defaults && store.OpenSettingsKey();
   std::string text;
-  if (store.FilePath().empty()) {
+  if (store.Location().empty()) {
     text = "settings store: none (neither XDG_CONFIG_HOME nor HOME is set to an absolute path)\n";
   } else {
-    text = FormatText("settings store: %s%s\n", store.FilePath().c_str(), defaults ? " (ignored: --defaults)" : "");
+    text = FormatText("settings store: %s%s\n", store.Location().c_str(), defaults ? " (ignored: --defaults)" : "");
   }
   for (const SettingRow& row : SettingRows()) {
     const char* source = "default";

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/DecodeCommand.h"
 #include "cli/EncodeCommand.h"
+#include "audio/ContainerReader.h"
 #include "cli/SettingOptions.h"
+#include "common/ProgramArguments.h"
+#include "common/Terminal.h"
 
 namespace {
 
@@ -17,8 +20,7 @@ void PrintHelp() {
       "Usage: varnetta-cli [options] RECORDING|FOLDER...\n"
       "       varnetta-cli encode [options] BIN... -o OUT.wav\n"
       "\n"
-      "Decodes the tape files in recordings of cassette tapes (WAV, AIFF, FLAC, Ogg, MP3,\n"
-      "W64, RF64 and the other formats of libsndfile) and writes each one as a .bin file\n"
+      "Decodes the tape files in recordings of cassette tapes (%.*s) and writes each one as a .bin file\n"
       "beside its recording, never overwriting a file; !list.log and a .log per\n"
       "recording are written beside it too. A folder stands for the recordings in it,\n"
       "by name. At the end of each recording a summary on standard error tells what\n"
@@ -47,15 +49,20 @@ void PrintHelp() {
       "be saved, 2 for a usage error, 130 when interrupted.\n"
       "\n"
       "'varnetta-cli encode --help' describes writing a tape recording of .bin files.\n",
+      static_cast<int>(varnetta::ReadableFormats().usage.size()), varnetta::ReadableFormats().usage.data(),
       varnetta::SettingOptionsHelp().c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A reader that goes away (varnetta-cli ... | head) must not end the work:
-  // writes to it fail instead, and the output to it stops.
-  std::signal(SIGPIPE, SIG_IGN);
+  varnetta::PrepareStandardStreams();
+  std::vector<std::string> arguments = varnetta::Utf8Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = pointers.data();
   if (argc > 1 && std::string_view(argv[1]) == "encode") return varnetta::RunEncodeCommand(argc - 1, argv + 1);
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];

@@ -61,7 +61,8 @@ class StagedFile {
 
 // Removes the temporary file of every staged file that still has one. For an
 // exit that does not run the destructors; callable from any thread. No staged
-// file can be made after it.
+// file can be made after it. (Windows may keep the name of a file that is
+// still open until the process ends.)
 void RemoveStagedFiles();
 
 }  // namespace varnetta

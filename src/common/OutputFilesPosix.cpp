@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <utility>
-#include <vector>
+
+#include "common/StagedNames.h"
 
 namespace varnetta {
 
@@ -49,43 +48,6 @@ bool WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
   return true;
 }
 
-// The temporary names of the staged files that exist. A file is made and
-// named under one lock, so removing them all at exit never misses one that
-// another thread is making; none is made after that.
-class StagedNames {
- public:
-  // The descriptor of a new file made from the pattern name (its Xs replaced),
-  // or -1.
-  int Make(std::string& name) {
-    std::lock_guard lock(mutex_);
-    if (ending_) return -1;
-    const int descriptor = ::mkostemps(name.data(), 5, O_CLOEXEC);
-    if (descriptor >= 0) names_.push_back(name);
-    return descriptor;
-  }
-  void Remove(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    const auto found = std::find(names_.begin(), names_.end(), name);
-    if (found != names_.end()) names_.erase(found);
-  }
-  void UnlinkAll() {
-    std::lock_guard lock(mutex_);
-    for (const std::string& name : names_) ::unlink(name.c_str());
-    names_.clear();
-    ending_ = true;
-  }
-
- private:
-  std::mutex mutex_;
-  bool ending_ = false;
-  std::vector<std::string> names_;
-};
-
-StagedNames& Staged() {
-  static StagedNames names;
-  return names;
-}
-
 }  // namespace
 
 std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -109,10 +71,15 @@ std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path
 }
 
 std::optional<StagedFile> StagedFile::Create(const std::filesystem::path& dir) {
-  std::string name = (dir / ".varnetta-XXXXXX.part").string();
-  const int descriptor = Staged().Make(name);
+  std::filesystem::path temporary;
+  const int descriptor = Staged().Make([&dir, &temporary](std::filesystem::path& made) {
+    std::string name = (dir / ".varnetta-XXXXXX.part").string();
+    const int opened = ::mkostemps(name.data(), 5, O_CLOEXEC);
+    made = temporary = name;
+    return opened;
+  });
   if (descriptor < 0) return std::nullopt;
-  return StagedFile(descriptor, name);
+  return StagedFile(descriptor, std::move(temporary));
 }
 
 StagedFile::StagedFile(int descriptor, std::filesystem::path temporary)
@@ -132,7 +99,7 @@ void StagedFile::Discard() {
 }
 
 void StagedFile::Forget() {
-  Staged().Remove(temporary_.string());
+  Staged().Remove(temporary_);
   temporary_.clear();
 }
 
@@ -161,6 +128,6 @@ StagedFile::Publication StagedFile::Publish(const std::filesystem::path& path) {
   return Publication::Published;
 }
 
-void RemoveStagedFiles() { Staged().UnlinkAll(); }
+void RemoveStagedFiles() { Staged().RemoveAllFiles(); }
 
 }  // namespace varnetta

@@ -18,7 +18,7 @@ class ReadOnlyFile {
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-  bool IsOpen() const { return descriptor_ >= 0; }
+  bool IsOpen() const { return handle_ != kNotOpen; }
   // The size in bytes when it was opened.
   std::int64_t Size() const { return size_; }
   // Reads bytes [position, position + out.size()); false unless all of them
@@ -26,7 +26,9 @@ class ReadOnlyFile {
   bool ReadAt(std::int64_t position, std::span<std::uint8_t> out) const;
 
  private:
-  int descriptor_ = -1;
+  // A descriptor on POSIX systems, a HANDLE on Windows.
+  static constexpr std::intptr_t kNotOpen = -1;
+  std::intptr_t handle_ = kNotOpen;
   std::int64_t size_ = 0;
 };
 

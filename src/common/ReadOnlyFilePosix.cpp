@@ -18,19 +18,19 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) {
     ::close(descriptor);
     return;
   }
-  descriptor_ = descriptor;
+  handle_ = descriptor;
   size_ = status.st_size;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
-  if (descriptor_ >= 0) ::close(descriptor_);
+  if (IsOpen()) ::close(static_cast<int>(handle_));
 }
 
 bool ReadOnlyFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) const {
-  if (descriptor_ < 0 || position < 0) return false;
+  if (!IsOpen() || position < 0) return false;
   std::size_t done = 0;
   while (done < out.size()) {
-    const ssize_t read = ::pread(descriptor_, out.data() + done, out.size() - done,
+    const ssize_t read = ::pread(static_cast<int>(handle_), out.data() + done, out.size() - done,
                                  static_cast<off_t>(position + static_cast<std::int64_t>(done)));
     if (read < 0 && errno == EINTR) continue;
     if (read <= 0) return false;

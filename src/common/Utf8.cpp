@@ -69,4 +69,39 @@ std::string ReplaceControlCharacters(std::string_view text) {
   return out;
 }
 
+std::u16string Utf16FromUtf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<Utf8CodePoint> decoded = DecodeUtf8(text.substr(i));
+    const char32_t c = decoded ? decoded->value : 0xFFFD;
+    i += decoded ? decoded->length : 1;
+    if (c < 0x10000) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+std::string Utf8FromUtf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool pairs = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (pairs) {
+      AppendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
+      ++i;
+    } else {
+      const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+      AppendUtf8(out, surrogate ? char32_t{0xFFFD} : char32_t{unit});
+    }
+  }
+  return out;
+}
+
 }  // namespace varnetta

@@ -26,4 +26,10 @@ void AppendUtf8(std::string& text, char32_t c);
 // are not valid UTF-8 are kept.
 std::string ReplaceControlCharacters(std::string_view text);
 
+// Between UTF-8 and UTF-16, the encoding of Windows' wide strings. What is
+// not valid in the source (a byte outside a valid sequence, a lone
+// surrogate) becomes U+FFFD.
+std::u16string Utf16FromUtf8(std::string_view text);
+std::string Utf8FromUtf16(std::u16string_view text);
+
 }  // namespace varnetta

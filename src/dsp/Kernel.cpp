@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "common/PortableMath.h"
+
 namespace varnetta {
 
 namespace {
@@ -20,7 +22,7 @@ void AppendSineTaps(std::vector<double>& kernel, std::int32_t length, bool fullP
     const double position = k;
     // k + k in double: exact, and free of the int overflow beyond 2^30 taps.
     const double numerator = fullPeriod ? position + position : position;
-    kernel.push_back(std::sin(numerator * kPi / divisor));
+    kernel.push_back(Sine(numerator * kPi / divisor));
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "common/PathText.h"
+
 namespace varnetta {
 
 namespace {
@@ -71,7 +73,7 @@ Json AttemptJson(const AnalysisAttempt& attempt, std::uint32_t rate) {
 Json FileJson(const SavedFile& file, std::uint32_t rate) {
   Json nameBytes = Json::array();
   for (std::uint8_t byte : file.record.name) nameBytes.push_back(byte);
-  Json json{{"path", file.path.string()},
+  Json json{{"path", Utf8FromPath(file.path)},
             {"name", TapeNameToText(file.record.name)},
             {"nameBytes", nameBytes},
             {"address", file.record.address},
@@ -110,7 +112,7 @@ Json RecordingJson(const RecordingAccount& account) {
   const std::uint32_t rate = account.sampleRate;
   Json pieces = Json::array();
   for (const PieceAccount& piece : account.pieces) pieces.push_back(PieceJson(piece, rate));
-  return Json{{"path", account.path.string()},
+  return Json{{"path", Utf8FromPath(account.path)},
               {"read", true},
               {"format", account.format},
               {"sampleRate", rate},

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/OutputFiles.h"
+#include "common/PathText.h"
 #include "recognition/LogText.h"
 #include "settings/SettingsText.h"
 
@@ -28,11 +29,11 @@ bool Collides(const std::string& name, const std::string& recordingName) {
 
 RecordingLogs LogsBeside(const std::filesystem::path& recordingPath) {
   const std::filesystem::path dir = recordingPath.parent_path();
-  const std::string recordingName = recordingPath.filename().string();
-  std::string name = recordingPath.filename().replace_extension(".log").string();
+  const std::string recordingName = Utf8FromPath(recordingPath.filename());
+  std::string name = Utf8FromPath(recordingPath.filename().replace_extension(".log"));
   if (Collides(name, recordingName)) name = recordingName + ".log";
   return {FixedLog(dir, kListLogFileName, recordingName), FixedLog(dir, kWorkLogFileName, recordingName),
-          LogFile{dir / name, {}}};
+          LogFile{dir / PathFromUtf8(name), {}}};
 }
 
 RecordingLogs LogsIn(const std::filesystem::path& dir, const std::filesystem::path& recordingPath) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recognition/OutputNames.h"
 
+#include "common/FileNameRules.h"
+
 namespace varnetta {
 
 namespace {
@@ -29,7 +31,7 @@ char FileNameSafe(char c) {
 std::string BinFileName(const TapeName& name, std::string_view suffix) {
   std::string fileName = TrimmedNameText(name);
   for (char& c : fileName) c = FileNameSafe(c);
-  return fileName + std::string(suffix) + ".bin";
+  return PlatformFileName(fileName + std::string(suffix) + ".bin");
 }
 
 std::string FailureLabel(const TapeFile& record) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "common/PathText.h"
 #include "common/TextFormat.h"
 
 namespace varnetta {
@@ -144,7 +145,7 @@ std::string Strip(const RecordingAccount& account, const Scale& shown, const Wor
           "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" fill-opacity=\"0.35\">"
           "<title>%s</title></rect>\n",
           from, kStripTop, std::max(1.0, to - from), kStripHeight, VerdictColour(file.verdict),
-          Escaped(file.path.filename().string()).c_str());
+          Escaped(Utf8FromPath(file.path.filename())).c_str());
     }
   }
   if (account.envelope) {
@@ -293,7 +294,7 @@ std::string Legend(const Words& words) {
 std::string Title(const RecordingAccount& account, const PieceAccount& piece, const AnalysisAttempt& attempt,
                   PictureLanguage language) {
   const Words& words = language == PictureLanguage::Russian ? kRussian : kEnglish;
-  std::string title = account.path.filename().string();
+  std::string title = Utf8FromPath(account.path.filename());
   if (account.multiFile) title += FormatText(words.piece, piece.number);
   title += ", " + (attempt.deepRecovery ? FormatText(words.deepRecovery, attempt.variant.c_str()) : attempt.variant);
   if (attempt.record.HeaderRead()) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/PathText.h"
 #include "common/Utf8.h"
 #include "dsp/Kernel.h"
 #include "recognition/AheadPasses.h"
@@ -185,7 +186,7 @@ bool CommitPass(const SweepInputs& in, const Pass& pass, PassRecognition& recogn
 
 void WriteSummary(const SweepInputs& in, const SweepPiece& piece, const SweepTallies& tallies) {
   const RecordingLogs& logs = in.recording.logs;
-  AppendToLog(logs.list, ListLogEntry(in.recording.path.string(), piece, tallies.saved, tallies.failures), in.report);
+  AppendToLog(logs.list, ListLogEntry(Utf8FromPath(in.recording.path), piece, tallies.saved, tallies.failures), in.report);
   AppendToLog(logs.recording, RecordingLogEntry(piece, tallies.saved, tallies.failures), in.report);
 }
 
@@ -200,7 +201,7 @@ void Sweep(const SweepInputs& in, const SweepPiece& piece, SweepResult& result) 
     tunePeriod = MeasureTunePeriod(in.ampParser, in.channels, stereo);
     if (tunePeriod < 1) {
       in.report.SetStage("Настроечная последовательность не найдена.");
-      AppendToLog(in.recording.logs.list, ListLogTuningNotFound(in.recording.path.string()), in.report);
+      AppendToLog(in.recording.logs.list, ListLogTuningNotFound(Utf8FromPath(in.recording.path)), in.report);
       return;
     }
   }
@@ -210,7 +211,7 @@ void Sweep(const SweepInputs& in, const SweepPiece& piece, SweepResult& result) 
   const std::vector<const Pass*> passes = EnabledPasses(Enabled(in.settings, stereo));
   const ImpulseTolerances tolerances = TolerancesOf(in.settings);
   // A name never breaks a line of the report.
-  const std::string path = ReplaceControlCharacters(in.recording.path.string());
+  const std::string path = ReplaceControlCharacters(Utf8FromPath(in.recording.path));
   std::vector<AheadPasses::Task> tasks;
   for (const Pass* pass : passes) {
     tasks.push_back(RecognitionTask(*pass, in.channels, tolerances, path, in.keepTraces));

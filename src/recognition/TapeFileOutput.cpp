@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/PathText.h"
 #include "recognition/BinLayout.h"
 #include "recognition/OutputNames.h"
 #include "recognition/UniquePath.h"
@@ -32,9 +33,9 @@ bool SaveTapeFile(Tally& savedTally, const std::filesystem::path& dir, bool long
     return true;
   }
   const std::optional<std::filesystem::path> written =
-      WriteUniqueFile(dir / BinFileName(record.name, suffix), EncodeBinFile(record, *data, longLayout));
+      WriteUniqueFile(dir / PathFromUtf8(BinFileName(record.name, suffix)), EncodeBinFile(record, *data, longLayout));
   if (!written) return false;
-  savedTally.push_back(NewEntry(written->filename().string(), record));
+  savedTally.push_back(NewEntry(Utf8FromPath(written->filename()), record));
   return true;
 }
 

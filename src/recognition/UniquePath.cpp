@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/OutputFiles.h"
+#include "common/PathText.h"
 
 namespace varnetta {
 
@@ -18,12 +19,12 @@ struct Candidate {
 
 std::filesystem::path NumberedPath(const std::filesystem::path& wanted, int number) {
   if (number == 0) return wanted;
-  const std::string fileName = wanted.filename().string();
+  const std::string fileName = Utf8FromPath(wanted.filename());
   const std::size_t dot = fileName.rfind('.');
   const bool hasExtension = dot != std::string::npos && dot != 0;
   const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
   const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
-  return wanted.parent_path() / (stem + "(" + std::to_string(number) + ")" + extension);
+  return wanted.parent_path() / PathFromUtf8(stem + "(" + std::to_string(number) + ")" + extension);
 }
 
 enum class Occupancy { kFree, kTaken, kUnknown };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "common/PathText.h"
 #include "common/TextFormat.h"
 #include "recognition/LogFiles.h"
 #include "recognition/LogLines.h"
@@ -183,7 +184,7 @@ std::optional<SavedFile> Save(const DeepRecoveryInputs& in, const SymbolReading&
   in.report.AppendWorkLog(saved ? "Файл сохранён.\r\n" : "Ошибка сохранения файла.\r\n");
   if (!saved || written.empty()) return std::nullopt;
   SavedFile file;
-  file.path = in.recording.dir / written.front().name;
+  file.path = in.recording.dir / PathFromUtf8(written.front().name);
   file.record = reading.record;
   file.computedChecksum = TapeChecksum(reading.data);
   file.verdict = verdict;
@@ -253,7 +254,7 @@ double StretchRms(StretchSource& source, std::int32_t first, std::int32_t end) {
 
 std::string ListLogRecoveredFile(const SavedFile& file) {
   TallyEntry entry;
-  entry.name = file.path.filename().string();
+  entry.name = Utf8FromPath(file.path.filename());
   entry.address = file.record.address;
   entry.length = file.record.length;
   entry.checksum = file.record.checksum;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <numbers>
 
+#include "common/PortableMath.h"
+
 namespace varnetta {
 
 namespace {
@@ -30,7 +32,7 @@ struct Shapes {
 double Part(int slots, int index, double u, bool slope) {
   const double w = 2.0 * std::numbers::pi / slots;
   const double phase = w * (u + index);
-  return slope ? w * std::cos(phase) : std::sin(phase);
+  return slope ? w * Cosine(phase) : Sine(phase);
 }
 
 Shapes MakeShapes() {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 
+#include "common/PortableMath.h"
+
 
 namespace varnetta {
 
@@ -22,7 +24,7 @@ std::uint16_t WordAt(std::span<const std::uint8_t> bits, std::size_t index) {
 }
 
 // The chance that a bit read with this log-likelihood ratio is wrong.
-double WrongChance(float confidence) { return 1.0 / (1.0 + std::exp(static_cast<double>(confidence))); }
+double WrongChance(float confidence) { return 1.0 / (1.0 + Exponential(static_cast<double>(confidence))); }
 
 // Bits whose chance of being wrong is above this, within this many bits of
 // one another, belong to one doubt.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/PortableMath.h"
+
 namespace varnetta {
 
 namespace {
@@ -24,10 +26,10 @@ TonePhase MeasurePhase(SampleWindow& window, std::int32_t first, std::int32_t co
   double c = 0.0, s = 0.0;
   for (std::int32_t i = 0; i < count; ++i) {
     const double x = window.At(first + i);
-    c += x * std::cos(w * i);
-    s += x * std::sin(w * i);
+    c += x * Cosine(w * i);
+    s += x * Sine(w * i);
   }
-  return {std::atan2(-c, s), 2.0 * std::hypot(c, s) / std::max(1, count)};
+  return {ArcTangent2(-c, s), 2.0 * Hypotenuse(c, s) / std::max(1, count)};
 }
 
 // The tone's angular frequency, refined from the drift of its phase over

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ inline constexpr std::string_view kCompanyKey = "Orlenvik";
 inline constexpr std::string_view kProfileName = "Varnetta";
 
 // The per-user configuration directory: $XDG_CONFIG_HOME when it is an
-// absolute path, else $HOME/.config when HOME is; empty when neither is.
+// absolute path, else $HOME/.config when HOME is; empty when neither is, and
+// on Windows, where the settings live in the registry.
 std::filesystem::path DefaultConfigHome();
 
 // A value outside the range of its row, spelled as the settings file holds
@@ -32,29 +34,43 @@ struct ValueOutOfRange {
 // The whole numbers and decimals outside their rows' ranges, in table order.
 std::vector<ValueOutOfRange> ValuesOutOfRange(const AppSettings& settings);
 
-// Keeps AppSettings between runs in the text file
-// <configHome>/<company>/<profile>.conf, one section named after the key path
-// "Software\<company>\<profile>", one "Name=Text" line per value.
+// Keeps AppSettings between runs under the key path
+// "Software\<company>\<profile>", one text value per setting.
+//
+// On Linux the key is a section of the text file
+// <configHome>/<company>/<profile>.conf, one "Name=Text" line per value. A
+// save replaces the lines of our values in place and keeps every other line
+// (other sections, comments, values it does not know) as it was; it replaces
+// the file atomically.
+//
+// On Windows the key is the registry key HKEY_CURRENT_USER\<key path>, its
+// values REG_SZ; configHome is not used there.
 //
 // Nothing here ever stops the program: a missing, unreadable or malformed
-// file reads as holding no values, a save that cannot be made leaves the old
-// file as it was, and no message is shown. A save replaces the lines of our
-// values in place and keeps every other line (other sections, comments,
-// values it does not know) as it was; it replaces the file atomically.
+// store reads as holding no values, a save that cannot be made leaves the old
+// values as they were, and no message is shown.
 class SettingsStore {
  public:
-  // An empty configHome means there is no place for settings: nothing is read
-  // and nothing saved.
+  // An empty configHome means there is no place for settings on Linux:
+  // nothing is read and nothing saved.
   explicit SettingsStore(std::filesystem::path configHome);
+  SettingsStore(SettingsStore&& other) noexcept;
+  SettingsStore& operator=(SettingsStore&& other) noexcept;
+  ~SettingsStore();
 
   // Composes the key path and the file's location from the company key and
   // the profile name; until then the store reads and saves nothing.
   void BuildRegistryKeyPath();
   const std::string& RegistryKeyPath() const { return registryKeyPath_; }
+  // The settings file; empty on Windows.
   const std::filesystem::path& FilePath() const { return filePath_; }
+  // Where the settings live, for the user: the file's path, or the registry
+  // key's; empty when there is no place for them.
+  std::string Location() const;
 
-  // Reads the stored values into the open key; a file that does not exist yet
-  // opens as an empty key. False (and no key) when the file cannot be used.
+  // Opens the key. On Linux it reads the stored values, and a file that does
+  // not exist yet opens as an empty key; on Windows a missing key is created.
+  // False (and no key) when the store cannot be used.
   bool OpenSettingsKey();
   // The stored text of a value of the open key, or an empty text when there
   // is none, it is not valid UTF-8 or it is longer than 259 UTF-16 units.
@@ -74,18 +90,15 @@ class SettingsStore {
   bool SaveSettings(const AppSettings& settings);
 
  private:
-  // The file while LoadSettings or SaveSettings runs.
-  struct OpenKey {
-    std::string fileText;
-    std::vector<SettingsEntry> values;  // of our section
-  };
+  // The platform's open key, while LoadSettings or SaveSettings runs.
+  struct OpenKey;
 
-  void CloseSettingsKey() { settingsKey_.reset(); }
+  void CloseSettingsKey();
 
   std::filesystem::path configHome_;
   std::string registryKeyPath_;
   std::filesystem::path filePath_;
-  std::optional<OpenKey> settingsKey_;
+  std::unique_ptr<OpenKey> settingsKey_;
 };
 
 }  // namespace varnetta

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <random>
 
+#include "common/PortableMath.h"
 #include "tape/TapeFormat.h"
 
 namespace varnetta {
@@ -57,7 +58,7 @@ class Pen {
     const double length = time_ - start;
     const double peak = (high ? highSign_ : -highSign_) * options_.amplitude;
     Fill([&](double t) {
-      return peak * std::max(std::sin(std::numbers::pi * (t - start) / length), kCrossingFloor);
+      return peak * std::max(Sine(std::numbers::pi * (t - start) / length), kCrossingFloor);
     });
   }
 

@@ -2,10 +2,11 @@
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <stdexcept>
+
+#include "support/TempDir.h"
 
 namespace varnetta::test {
 
@@ -80,26 +81,24 @@ Bytes SoundBody(const Bytes& samples, std::uint32_t data_offset) {
 
 DecodeOutcome DecodeCapturing(std::span<const std::uint8_t> file) {
   DecodeOutcome outcome;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   outcome.ok = outcome.clip.DecodeFile(file);
-  outcome.errors = testing::internal::GetCapturedStderr();
+  outcome.errors = ::testing::internal::GetCapturedStderr();
   outcome.channels = ReadChannels(outcome.clip);
   return outcome;
 }
 
 DecodeOutcome LoadCapturing(const std::string& path) {
   DecodeOutcome outcome;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   outcome.ok = outcome.clip.Load(path);
-  outcome.errors = testing::internal::GetCapturedStderr();
+  outcome.errors = ::testing::internal::GetCapturedStderr();
   outcome.channels = ReadChannels(outcome.clip);
   return outcome;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "varnetta-audio-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
-  path_ = pattern;
+TempDir::TempDir() : path_(varnetta::testing::MakeFreshTempDir("varnetta-audio-")) {
+  if (path_.empty()) throw std::runtime_error("cannot create a temporary directory");
 }
 
 TempDir::~TempDir() {

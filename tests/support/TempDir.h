@@ -7,22 +7,36 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "common/PathText.h"
+
 namespace varnetta::testing {
+
+// Makes a new directory with a random name that starts with prefix under the
+// system's temporary directory; empty when none could be made.
+inline std::filesystem::path MakeFreshTempDir(std::string_view prefix) {
+  constexpr int kAttempts = 100;
+  std::random_device random;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::temp_directory_path(error);
+    path /= std::string(prefix) + std::to_string(random());
+    if (!error && std::filesystem::create_directory(path, error)) return path;
+  }
+  return {};
+}
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it (read-only parts included) when the test ends.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnetta-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
+  TempDir() : path_(MakeFreshTempDir("varnetta-test-")) {}
   ~TempDir() {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
@@ -38,7 +52,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / PathFromUtf8(name); }
 
  private:
   std::filesystem::path path_;
