@@ -96,7 +96,7 @@ case $case_name in
     for i in 1 2 3; do cmp "$work/windows/PART$i.bin" "$work/bins/PART$i.bin"; done
     ;;
   cyrillic)
-    make_bin "$work/ИГРА.bin" 300 7
+    make_bin "$work/ИГРА.bin" 300
     folder="$work/Кассеты №1"
     mkdir "$folder"
     "$linux_cli" encode "$work/ИГРА.bin" -o "$folder/сторона А.wav" >/dev/null
@@ -128,7 +128,7 @@ case $case_name in
     ;;
   interrupt)
     mkdir "$work/bins" "$work/run"
-    for i in $(seq -w 1 40); do make_bin "$work/bins/F$i.bin" 4000 "$i"; done
+    for i in $(seq -w 1 40); do make_bin "$work/bins/F$i.bin" 4000; done
     "$linux_cli" encode "$work/bins"/F*.bin -o "$work/run/long.wav" >/dev/null
     (cd "$work/run" && exec wine "$windows_cli" --defaults --multi-file long.wav >stdout.txt 2>stderr.txt) &
     runner=$!
