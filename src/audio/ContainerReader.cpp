@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -79,6 +80,43 @@ int IntegerBits(int format) {
   }
 }
 
+// Whether samples are stored mu-law or A-law: the library expands them to 16
+// bits, and its doubles are those values over 0x8000.
+bool IsCompanded(int format) {
+  const int encoding = format & SF_FORMAT_SUBMASK;
+  return encoding == SF_FORMAT_ULAW || encoding == SF_FORMAT_ALAW;
+}
+
+// Whether every sample has a place in the file of its own, so that the
+// library can tell the frames it holds from the file's size (and counts only
+// those when the file is cut short), without decoding them. The compressed
+// containers (FLAC, Ogg, MP3) name the sample width they decode to as if it
+// were stored, so the container is asked first.
+bool IsUncompressed(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF: break;
+    default: return false;
+  }
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return true;
+    default: return false;
+  }
+}
+
 // Bits per stored sample, as the clip reports them; 0 for compressed encodings.
 std::int32_t StoredBits(int format) {
   switch (format & SF_FORMAT_SUBMASK) {
@@ -121,55 +159,120 @@ DecodeResult TooManySamples() { return Refusal(kTooManySamplesMessage, RefusalCa
 // Samples of all channels decoded at once.
 constexpr std::size_t kBlockSamples = std::size_t{1} << 18;
 
+// Frames as the library gave them, interleaved: 16-bit and companded
+// (mu-law, A-law) samples as shorts, other integers as ints, float and
+// compressed samples as doubles.
+struct DecodedBlock {
+  std::vector<short> shorts;
+  std::vector<int> integers;
+  std::vector<double> doubles;
+};
+
 // Decodes frames as the clip gives them: integers scaled as the built-in
 // reader scales them, floats as they are, but never other than finite, since
-// later stages average and compare samples.
+// later stages average and compare samples. Integers are kept as such until
+// a channel is asked for, which spares a pass over every sample.
 class FrameDecoder {
  public:
   FrameDecoder(int format, int channels)
       : channels_(static_cast<std::size_t>(channels)),
         blockFrames_(std::max<std::size_t>(1, kBlockSamples / channels_)),
-        bits_(IntegerBits(format)) {}
+        bits_(IntegerBits(format)),
+        companded_(IsCompanded(format)) {}
 
   std::size_t BlockFrames() const { return blockFrames_; }
 
-  // Up to `frames` (at most BlockFrames()) frames read on into out, as many
-  // doubles as they hold; the number read, 0 at the end, -1 on an error.
-  sf_count_t Decode(SNDFILE* file, std::size_t frames, std::vector<double>& out) {
-    out.resize(frames * channels_);
-    if (bits_ == 0) {
-      const sf_count_t read = sf_readf_double(file, out.data(), static_cast<sf_count_t>(frames));
-      for (double& sample : out) sample = std::isfinite(sample) ? sample : 0.0;
-      return sf_error(file) != SF_ERR_NO_ERROR ? -1 : read;
+  // Up to `frames` (at most BlockFrames()) frames read on into block, which
+  // then holds `frames` frames, zeros after those read; the number read, 0 at
+  // the end, -1 on an error.
+  sf_count_t Decode(SNDFILE* file, std::size_t frames, DecodedBlock& block) const {
+    const auto wanted = static_cast<sf_count_t>(frames);
+    sf_count_t read = 0;
+    if (bits_ == 16 || companded_) {
+      block.shorts.resize(frames * channels_);
+      read = sf_readf_short(file, block.shorts.data(), wanted);
+    } else if (bits_ != 0) {
+      block.integers.resize(frames * channels_);
+      read = sf_readf_int(file, block.integers.data(), wanted);
+    } else {
+      block.doubles.resize(frames * channels_);
+      read = sf_readf_double(file, block.doubles.data(), wanted);
+      for (double& sample : block.doubles) sample = std::isfinite(sample) ? sample : 0.0;
     }
-    integers_.resize(frames * channels_);
-    const sf_count_t read = sf_readf_int(file, integers_.data(), static_cast<sf_count_t>(frames));
-    // The library gives integers aligned to the top of an int.
-    const int shift = 32 - bits_;
-    const double fullScale = FullScale(bits_);
-    std::transform(integers_.begin(), integers_.end(), out.begin(),
-                   [shift, fullScale](int sample) { return (sample >> shift) / fullScale; });
+    Blank(block, frames, static_cast<std::size_t>(std::max<sf_count_t>(read, 0)));
     return sf_error(file) != SF_ERR_NO_ERROR ? -1 : read;
   }
 
+  // Makes block hold `frames` frames, zeros from frame `from` on.
+  void Blank(DecodedBlock& block, std::size_t frames, std::size_t from) const {
+    const std::size_t first = from * channels_;
+    const std::size_t end = frames * channels_;
+    if (bits_ == 16 || companded_) {
+      block.shorts.resize(end);
+      std::fill(block.shorts.begin() + static_cast<std::ptrdiff_t>(first), block.shorts.end(), short{0});
+    } else if (bits_ != 0) {
+      block.integers.resize(end);
+      std::fill(block.integers.begin() + static_cast<std::ptrdiff_t>(first), block.integers.end(), 0);
+    } else {
+      block.doubles.resize(end);
+      std::fill(block.doubles.begin() + static_cast<std::ptrdiff_t>(first), block.doubles.end(), 0.0);
+    }
+  }
+
+  // The samples of a channel from frame `first` of the block on.
+  void Convert(const DecodedBlock& block, std::size_t first, std::size_t channel, std::span<double> out) const {
+    const std::size_t at = first * channels_ + channel;
+    if (bits_ == 16) {
+      const std::array<double, 65536>& values = Signed16Values();
+      const short* sample = block.shorts.data() + at;
+      for (double& value : out) {
+        value = values[static_cast<std::uint16_t>(*sample)];
+        sample += channels_;
+      }
+    } else if (companded_) {
+      // The doubles the library gives: its 16-bit values over 0x8000.
+      const short* sample = block.shorts.data() + at;
+      for (double& value : out) {
+        value = *sample / kCompandedScale;
+        sample += channels_;
+      }
+    } else if (bits_ != 0) {
+      // The library gives integers aligned to the top of an int.
+      const int shift = 32 - bits_;
+      const double fullScale = FullScale(bits_);
+      const int* sample = block.integers.data() + at;
+      for (double& value : out) {
+        value = (*sample >> shift) / fullScale;
+        sample += channels_;
+      }
+    } else {
+      const double* sample = block.doubles.data() + at;
+      for (double& value : out) {
+        value = *sample;
+        sample += channels_;
+      }
+    }
+  }
+
  private:
+  static constexpr double kCompandedScale = 32768.0;
+
   std::size_t channels_;
   std::size_t blockFrames_;
   int bits_;
-  std::vector<int> integers_;
+  bool companded_;
 };
 
 // The frames of a block, decoded.
-struct DecodedBlock {
-  std::vector<double> samples;  // interleaved; zeros where the file could no longer be read
+struct FrameBlock {
+  DecodedBlock samples;  // zeros where the file could no longer be read
   std::int64_t frames = 0;
 };
 
 class LibraryReader final : public SampleReader {
  public:
   LibraryReader(std::shared_ptr<const ByteSource> bytes, const SF_INFO& info, std::int64_t frameCount)
-      : bytes_(std::move(bytes)), decoder_(info.format, info.channels), channels_(info.channels),
-        frameCount_(frameCount) {
+      : bytes_(std::move(bytes)), decoder_(info.format, info.channels), frameCount_(frameCount) {
     Reopen();
   }
 
@@ -177,12 +280,12 @@ class LibraryReader final : public SampleReader {
     const auto blockFrames = static_cast<std::int64_t>(decoder_.BlockFrames());
     while (!out.empty()) {
       const std::int64_t index = first / blockFrames;
-      const DecodedBlock& block = blocks_.Get(index, [this](std::int64_t i, DecodedBlock& b) { Load(i, b); });
+      const FrameBlock& block = blocks_.Get(index, [this](std::int64_t i, FrameBlock& b) { Load(i, b); });
       const std::int64_t offset = first - index * blockFrames;
       const auto count = static_cast<std::size_t>(
           std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), block.frames - offset));
-      const double* sample = block.samples.data() + offset * channels_ + channel;
-      for (std::size_t i = 0; i < count; ++i, sample += channels_) out[i] = *sample;
+      decoder_.Convert(block.samples, static_cast<std::size_t>(offset), static_cast<std::size_t>(channel),
+                       out.first(count));
       first += static_cast<std::int64_t>(count);
       out = out.subspan(count);
     }
@@ -197,9 +300,9 @@ class LibraryReader final : public SampleReader {
     position_ = sndfile_ ? 0 : -1;
   }
 
-  // Up to `frames` frames read on into decoded_; false at the end or on an error.
-  bool DecodeOn(std::int64_t frames, sf_count_t& read) {
-    read = decoder_.Decode(sndfile_.get(), static_cast<std::size_t>(frames), decoded_);
+  // Up to `frames` frames read on into block; false at the end or on an error.
+  bool DecodeOn(std::int64_t frames, DecodedBlock& block) {
+    const sf_count_t read = decoder_.Decode(sndfile_.get(), static_cast<std::size_t>(frames), block);
     if (read <= 0) {
       position_ = -1;
       return false;
@@ -218,34 +321,30 @@ class LibraryReader final : public SampleReader {
       return true;
     }
     if (position_ < 0 || position_ > first) Reopen();
-    sf_count_t read = 0;
+    const auto blockFrames = static_cast<std::int64_t>(decoder_.BlockFrames());
     while (position_ >= 0 && position_ < first) {
-      if (!DecodeOn(std::min<std::int64_t>(first - position_, static_cast<std::int64_t>(decoder_.BlockFrames())), read)) {
-        return false;
-      }
+      if (!DecodeOn(std::min(first - position_, blockFrames), skipped_)) return false;
     }
     return position_ == first;
   }
 
-  void Load(std::int64_t index, DecodedBlock& block) {
+  void Load(std::int64_t index, FrameBlock& block) {
     const auto blockFrames = static_cast<std::int64_t>(decoder_.BlockFrames());
     const std::int64_t first = index * blockFrames;
     block.frames = std::min(blockFrames, frameCount_ - first);
-    block.samples.assign(static_cast<std::size_t>(block.frames * channels_), 0.0);
-    sf_count_t read = 0;
-    if (!MoveTo(first) || !DecodeOn(block.frames, read)) return;
-    std::copy_n(decoded_.begin(), read * channels_, block.samples.begin());
+    if (!MoveTo(first) || !DecodeOn(block.frames, block.samples)) {
+      decoder_.Blank(block.samples, static_cast<std::size_t>(block.frames), 0);
+    }
   }
 
   std::shared_ptr<const ByteSource> bytes_;
   std::unique_ptr<VirtualFile> file_;  // where the library's callbacks find it
   Sndfile sndfile_;
   FrameDecoder decoder_;
-  std::int64_t channels_;
   std::int64_t frameCount_;
   std::int64_t position_ = -1;  // the next frame the library gives; -1 when unknown
-  std::vector<double> decoded_;
-  RecentBlocks<DecodedBlock> blocks_;
+  DecodedBlock skipped_;        // frames read on to reach a position
+  RecentBlocks<FrameBlock> blocks_;
 };
 
 class LibrarySource final : public SampleSource {
@@ -268,7 +367,7 @@ bool Stopped(const StopRequest* stop) { return stop != nullptr && stop->IsReques
 // Reads the whole stream through, block by block, and counts its frames.
 DecodeResult CountFrames(SNDFILE* file, const SF_INFO& info, const StopRequest* stop, std::int64_t& frames) {
   FrameDecoder decoder(info.format, info.channels);
-  std::vector<double> block;
+  DecodedBlock block;
   frames = 0;
   while (true) {
     if (Stopped(stop)) return StoppedByRequest();
@@ -291,9 +390,13 @@ DecodeResult ReadContainer(std::shared_ptr<const ByteSource> bytes, AudioClip& c
   if (info.channels <= 0) return LibraryRefusal(RefusalCause::Damaged, sndfile.get());
   // SF_COUNT_MAX stands for a length the header does not tell.
   if (info.frames > kMaxSignalLength && info.frames != SF_COUNT_MAX) return TooManySamples();
-  std::int64_t frames = 0;
-  const DecodeResult read = CountFrames(sndfile.get(), info, stop, frames);
-  if (!read.Read()) return read;
+  // A compressed stream is decoded through once now, so that one that
+  // cannot be read to its end is refused at once.
+  std::int64_t frames = info.frames;
+  if (!IsUncompressed(info.format) || info.frames == SF_COUNT_MAX) {
+    const DecodeResult read = CountFrames(sndfile.get(), info, stop, frames);
+    if (!read.Read()) return read;
+  }
   clip.sampleRate = static_cast<std::uint32_t>(info.samplerate);
   clip.bitDepth = StoredBits(info.format);
   clip.container = ContainerName(info.format);

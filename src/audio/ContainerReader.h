@@ -18,9 +18,10 @@ namespace varnetta {
 // doubles as the built-in reader makes of them; float and compressed samples
 // are taken as the library gives them, with full scale at 1.0.
 //
-// The file is read through once here, testing the stop request per block,
-// so that what cannot be read is refused now; the clip's readers decode it
-// again, a block at a time, as they need the samples. A file the library
+// A compressed file is decoded through once here, testing the stop request
+// per block, so that what cannot be read is refused now; the clip's readers
+// decode it again, a block at a time, as they need the samples. An
+// uncompressed one has as many frames as its size holds. A file the library
 // cannot open is refused as Unreadable, one it cannot read to its end as
 // Damaged, both with an empty message and the library's reason; one of more
 // than kMaxSignalLength samples per channel as TooManySamples, with a message

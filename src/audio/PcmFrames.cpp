@@ -13,8 +13,7 @@ namespace varnetta {
 
 namespace {
 
-// Converts stored samples as ConvertSample does. A 16-bit sample has only
-// 65536 codes, so its values are divided out once into a table.
+// Converts stored samples as ConvertSample does; 16-bit ones by their table.
 template <ByteOrder Order, SampleEncoding Encoding>
 class SampleConverter {
  public:
@@ -24,23 +23,10 @@ class SampleConverter {
 template <ByteOrder Order>
 class SampleConverter<Order, SampleEncoding::Signed16> {
  public:
-  double operator()(const std::uint8_t* bytes) const { return Table()[AssembleBits<Order, 2>(bytes)]; }
+  double operator()(const std::uint8_t* bytes) const { return values_[AssembleBits<Order, 2>(bytes)]; }
 
  private:
-  static const std::array<double, 65536>& Table() {
-    static const std::array<double, 65536> table = [] {
-      std::array<double, 65536> values{};
-      for (std::uint32_t code = 0; code < values.size(); ++code) {
-        const std::uint8_t low = static_cast<std::uint8_t>(code & 0xFF);
-        const std::uint8_t high = static_cast<std::uint8_t>(code >> 8);
-        const std::uint8_t bytes[2] = {Order == ByteOrder::BigEndian ? high : low,
-                                       Order == ByteOrder::BigEndian ? low : high};
-        values[code] = ConvertSample<Order, SampleEncoding::Signed16>(bytes);
-      }
-      return values;
-    }();
-    return table;
-  }
+  const std::array<double, 65536>& values_ = Signed16Values();
 };
 
 // The stored bytes of a run of frames.

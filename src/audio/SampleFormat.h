@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,10 @@ inline constexpr double kFullScale24 = FullScale(24);
 inline constexpr double kFullScale32 = FullScale(32);
 static_assert(kFullScale8 == 127.0 && kFullScale16 == 32767.0 && kFullScale24 == 8388607.0 &&
               kFullScale32 == 2147483647.0);
+
+// The value of every 16-bit sample, indexed by its bits read as unsigned:
+// looking a sample up is faster than dividing it by the full scale.
+const std::array<double, 65536>& Signed16Values();
 
 // Unsigned 8-bit samples are centred on this code.
 inline constexpr int kUnsigned8Centre = 128;
