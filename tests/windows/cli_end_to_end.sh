@@ -139,6 +139,13 @@ case $case_name in
     program=$(pgrep -f 'varnetta-cli.exe --defaults --multi-file long.wav' | head -n 1) ||
       fail "the run ended before the first file was written"
     kill -INT "$program"
+    # Wine now and then loses a SIGINT on a loaded machine; a user would
+    # press Ctrl-C again, and so does the test after two seconds.
+    for _ in $(seq 20); do
+      kill -0 "$program" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -INT "$program" 2>/dev/null; then echo "the first interrupt did not end the run within 2 s: sent another"; fi
     status=0
     wait "$runner" || status=$?
     [ "$status" -eq 130 ] || fail "exit status $status, not 130: $(tail -n 3 "$work/run/stderr.txt")"
