@@ -13,11 +13,13 @@
 #include "dsp/Convolution.h"
 #include "dsp/Kernel.h"
 #include "support/RecordingProgressSink.h"
+#include "support/ReferenceConvolution.h"
 
 namespace varnetta {
 namespace {
 
 using test::RecordingProgressSink;
+using test::ReferenceConvolve;
 
 std::vector<double> Kernel(std::int32_t length, KernelKind kind) {
   RecordingProgressSink sink;
@@ -34,16 +36,6 @@ Signal Convolve(std::span<const double> kernel, const Signal& source) {
   return target;
 }
 
-// The convolution written the plainest way: each output sums its taps from 0.0 up.
-Signal ReferenceConvolve(const std::vector<double>& kernel, const Signal& source) {
-  Signal target(source.size());
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    double sum = 0.0;
-    for (std::size_t k = 0; k < kernel.size() && k <= i; ++k) sum += kernel[k] * source[i - k];
-    target[i] = sum;
-  }
-  return target;
-}
 
 TEST(BuildKernel, FixedShapesIgnoreTheLength) {
   struct Case {

@@ -9,12 +9,14 @@
 #include "recognition/Tolerances.h"
 #include "support/ProcessingFixture.h"
 #include "support/RecordingProgressSink.h"
+#include "support/ReferenceConvolution.h"
 #include "support/ShortTapes.h"
 #include "support/InMemory.h"
 
 namespace varnetta {
 namespace {
 
+using test::ReferenceConvolve;
 using testing::InMemory;
 
 using testing::SmallRecord;
@@ -41,17 +43,6 @@ Signal ChannelOf(const WorkClip& work, int index) {
   Signal samples(window.size());
   window.Copy(0, samples);
   return samples;
-}
-
-// The convolution of the channels written the plainest way.
-Signal PlainConvolve(const std::vector<double>& kernel, const Signal& source) {
-  Signal target(source.size());
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    double sum = 0.0;
-    for (std::size_t k = 0; k < kernel.size() && k <= i; ++k) sum += kernel[k] * source[i - k];
-    target[i] = sum;
-  }
-  return target;
 }
 
 std::vector<Signal> Copies(const Signal& signal, int count) { return std::vector<Signal>(static_cast<std::size_t>(count), signal); }
@@ -236,10 +227,10 @@ TEST_F(Sweep, ConditionsEveryChannelWithTheKernelsOfTheMeasuredPeriod) {
     for (int source = 0; source < sources; ++source) {
       SCOPED_TRACE(::testing::Message() << "channel " << source);
       const int derived = 3 + 2 * source;
-      const Signal expected = PlainConvolve(derivative, channels[static_cast<std::size_t>(source)]);
+      const Signal expected = ReferenceConvolve(derivative, channels[static_cast<std::size_t>(source)]);
       EXPECT_EQ(ChannelOf(context.workClip, derived), expected);
       if (row.smoothing != 0) {
-        EXPECT_EQ(ChannelOf(context.workClip, derived + 1), PlainConvolve(smoothing, expected));
+        EXPECT_EQ(ChannelOf(context.workClip, derived + 1), ReferenceConvolve(smoothing, expected));
       }
     }
   }
