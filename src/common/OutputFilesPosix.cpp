@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "common/StagedNames.h"
 
@@ -70,25 +69,12 @@ std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path
   return problem;
 }
 
-std::optional<StagedFile> StagedFile::Create(const std::filesystem::path& dir) {
-  std::filesystem::path temporary;
-  const int descriptor = Staged().Make([&dir, &temporary](std::filesystem::path& made) {
-    std::string name = (dir / ".varnetta-XXXXXX.part").string();
-    const int opened = ::mkostemps(name.data(), 5, O_CLOEXEC);
-    made = temporary = name;
-    return opened;
-  });
-  if (descriptor < 0) return std::nullopt;
-  return StagedFile(descriptor, std::move(temporary));
+int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path& name) {
+  std::string pattern = (dir / ".varnetta-XXXXXX.part").string();
+  const int descriptor = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
+  name = pattern;
+  return descriptor;
 }
-
-StagedFile::StagedFile(int descriptor, std::filesystem::path temporary)
-    : descriptor_(descriptor), temporary_(std::move(temporary)) {}
-
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), temporary_(std::exchange(other.temporary_, {})) {}
-
-StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() {
   if (descriptor_ >= 0) ::close(descriptor_);
@@ -96,11 +82,6 @@ void StagedFile::Discard() {
   if (temporary_.empty()) return;
   ::unlink(temporary_.c_str());
   Forget();
-}
-
-void StagedFile::Forget() {
-  Staged().Remove(temporary_);
-  temporary_.clear();
 }
 
 bool StagedFile::Write(std::span<const std::uint8_t> bytes) {
@@ -127,7 +108,5 @@ StagedFile::Publication StagedFile::Publish(const std::filesystem::path& path) {
   Discard();
   return Publication::Published;
 }
-
-void RemoveStagedFiles() { Staged().RemoveAllFiles(); }
 
 }  // namespace varnetta

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstring>
 #include <random>
-#include <utility>
 
 #include "common/StagedNames.h"
 #include "common/TextFormat.h"
@@ -69,8 +68,24 @@ bool WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
   return true;
 }
 
-// Makes a new file of a random temporary name in dir, that name in name, and
-// returns its descriptor, or -1.
+
+}  // namespace
+
+std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path, std::string_view bytes) {
+  if (std::optional<std::string> problem = ProblemOfWhatIsThere(path)) return problem;
+  // Append-only access makes every write land at the end, as O_APPEND does.
+  const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return WindowsErrorText(GetLastError());
+  std::optional<std::string> problem = ProblemOfOpened(file);
+  if (!problem && !WriteAll(file, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {
+    problem = WindowsErrorText(GetLastError());
+  }
+  if (!CloseHandle(file) && !problem) problem = WindowsErrorText(GetLastError());
+  return problem;
+}
+
+// A random name, tried again while it is taken.
 int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path& name) {
   constexpr int kAttempts = 16;
   std::random_device random;
@@ -94,52 +109,12 @@ int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path&
   return -1;
 }
 
-}  // namespace
-
-std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path, std::string_view bytes) {
-  if (std::optional<std::string> problem = ProblemOfWhatIsThere(path)) return problem;
-  // Append-only access makes every write land at the end, as O_APPEND does.
-  const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return WindowsErrorText(GetLastError());
-  std::optional<std::string> problem = ProblemOfOpened(file);
-  if (!problem && !WriteAll(file, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {
-    problem = WindowsErrorText(GetLastError());
-  }
-  if (!CloseHandle(file) && !problem) problem = WindowsErrorText(GetLastError());
-  return problem;
-}
-
-std::optional<StagedFile> StagedFile::Create(const std::filesystem::path& dir) {
-  std::filesystem::path temporary;
-  const int descriptor = Staged().Make([&dir, &temporary](std::filesystem::path& made) {
-    const int opened = CreateTemporaryFile(dir, temporary);
-    made = temporary;
-    return opened;
-  });
-  if (descriptor < 0) return std::nullopt;
-  return StagedFile(descriptor, std::move(temporary));
-}
-
-StagedFile::StagedFile(int descriptor, std::filesystem::path temporary)
-    : descriptor_(descriptor), temporary_(std::move(temporary)) {}
-
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), temporary_(std::exchange(other.temporary_, {})) {}
-
-StagedFile::~StagedFile() { Discard(); }
-
 void StagedFile::Discard() {
   if (descriptor_ >= 0) _close(descriptor_);
   descriptor_ = -1;
   if (temporary_.empty()) return;
   _wunlink(temporary_.c_str());
   Forget();
-}
-
-void StagedFile::Forget() {
-  Staged().Remove(temporary_);
-  temporary_.clear();
 }
 
 bool StagedFile::Write(std::span<const std::uint8_t> bytes) {
@@ -160,7 +135,5 @@ StagedFile::Publication StagedFile::Publish(const std::filesystem::path& path) {
   const DWORD error = GetLastError();
   return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Publication::NameTaken : Publication::Failed;
 }
-
-void RemoveStagedFiles() { Staged().RemoveAllFiles(); }
 
 }  // namespace varnetta

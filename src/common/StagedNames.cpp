@@ -3,15 +3,17 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
+
+#include "common/OutputFiles.h"
 
 namespace varnetta {
 
-int StagedNames::Make(const std::function<int(std::filesystem::path& name)>& make) {
+int StagedNames::Make(const std::filesystem::path& dir, std::filesystem::path& name) {
   std::lock_guard lock(mutex_);
   if (ending_) return -1;
-  std::filesystem::path name;
-  const int descriptor = make(name);
-  if (descriptor >= 0) names_.push_back(std::move(name));
+  const int descriptor = CreateTemporaryFile(dir, name);
+  if (descriptor >= 0) names_.push_back(name);
   return descriptor;
 }
 
@@ -35,5 +37,27 @@ StagedNames& Staged() {
   static StagedNames names;
   return names;
 }
+
+std::optional<StagedFile> StagedFile::Create(const std::filesystem::path& dir) {
+  std::filesystem::path temporary;
+  const int descriptor = Staged().Make(dir, temporary);
+  if (descriptor < 0) return std::nullopt;
+  return StagedFile(descriptor, std::move(temporary));
+}
+
+StagedFile::StagedFile(int descriptor, std::filesystem::path temporary)
+    : descriptor_(descriptor), temporary_(std::move(temporary)) {}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), temporary_(std::exchange(other.temporary_, {})) {}
+
+StagedFile::~StagedFile() { Discard(); }
+
+void StagedFile::Forget() {
+  Staged().Remove(temporary_);
+  temporary_.clear();
+}
+
+void RemoveStagedFiles() { Staged().RemoveAllFiles(); }
 
 }  // namespace varnetta

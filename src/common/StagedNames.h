@@ -2,11 +2,12 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <vector>
 
 namespace varnetta {
+
+// What StagedFile does alike on every platform is in StagedNames.cpp.
 
 // The temporary names of the staged output files that exist, so that an exit
 // which skips the destructors can still remove them. Any thread may use it.
@@ -14,9 +15,9 @@ namespace varnetta {
 // misses one that another thread is making; none is made after that.
 class StagedNames {
  public:
-  // Makes a file with make, which names it and returns its descriptor or -1,
-  // and keeps its name; -1 once the files have been removed.
-  int Make(const std::function<int(std::filesystem::path& name)>& make);
+  // Makes a new file in dir (CreateTemporaryFile) and keeps its name; -1
+  // when none can be made, or once the files have been removed.
+  int Make(const std::filesystem::path& dir, std::filesystem::path& name);
   void Remove(const std::filesystem::path& name);
   // Removes every file named, and forgets the names.
   void RemoveAllFiles();
@@ -29,5 +30,9 @@ class StagedNames {
 
 // The one list of the process.
 StagedNames& Staged();
+
+// Makes a new file of a temporary name in dir, that name in name, and returns
+// its descriptor, or -1. Each platform has its own.
+int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path& name);
 
 }  // namespace varnetta
