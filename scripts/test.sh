@@ -31,19 +31,7 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/d
   echo "SKIPPED the Windows stage: the MinGW-w64 cross compiler or Wine is missing" \
     "(scripts/install-deps.sh windows installs them on Debian 12)"
 else
-  # One Wine server for the whole stage: left to itself it exits whenever no
-  # program runs, and a test that starts just then may lose its connection.
-  # The prefix is made first, away from the tests' output, which Wine's
-  # services would otherwise hold open.
-  mkdir -p build-windows/wine
-  export WINEPREFIX=$PWD/build-windows/wine
-  wineserver -p </dev/null >/dev/null 2>&1
-  trap 'wineserver -k 2>/dev/null || true' EXIT
-  WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine cmd /c exit </dev/null >/dev/null 2>&1
   build_and_test build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64-x86_64.cmake -DVARNETTA_LINUX_BUILD="$PWD/build"
-  wineserver -k 2>/dev/null || true
-  trap - EXIT
-  unset WINEPREFIX
 fi
 
 echo "== Debian package"
