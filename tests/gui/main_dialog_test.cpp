@@ -323,10 +323,13 @@ class MainDialogTest : public QObject {
     QCOMPARE(Text("1008"), QString::fromStdString(dropped.back().string()));
     QCOMPARE(QStringLiteral("sizes %1 %2").arg(Text("1002"), Text("1003")), QString::fromStdString(lastSizes));
     QCOMPARE(Text("1017"), QStringLiteral("1"));
+    // The worker sets the last stage text before it resets the progress, so a
+    // refresh may fall between the two: the counters follow by the next one.
+    QVERIFY(testing::WaitUntil(
+        [&] { return Text("1005") == QStringLiteral("100") && Control<QProgressBar>("1001")->value() == 0; },
+        kDecodeTimeoutMs));
     QCOMPARE(Text("1004"), QStringLiteral("0"));
-    QCOMPARE(Text("1005"), QStringLiteral("100"));
     QCOMPARE(Text("1006"), QStringLiteral("0"));
-    QCOMPARE(Control<QProgressBar>("1001")->value(), 0);
   }
 
   void decodesRecordingsNamedOnItsCommandLine() {
