@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "common/OutputFiles.h"
+#include "common/StagedNames.h"
 #include "common/StopRequest.h"
 #include "common/Utf8.h"
 #include "support/TempDir.h"
@@ -30,6 +34,14 @@ std::vector<std::string> Names(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void CloseDescriptor(int descriptor) {
+#if defined(_WIN32)
+  _close(descriptor);
+#else
+  ::close(descriptor);
+#endif
 }
 
 TEST(AppendToRegularFile, AppendsToRegularFilesAndLeavesEverythingElseAlone) {
@@ -95,6 +107,31 @@ TEST(StagedFile, IsGivenItsNameOnlyWhenCompleteAndNeverReplacesAnything) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"NEW.bin", "TAKEN.bin"}));
 }
 
+#if !defined(_WIN32)
+TEST(StagedFile, TakesTheModeTheUmaskGivesANewFile) {
+  TempDir dir;
+  const mode_t saved = ::umask(0);
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    ::umask(mask);
+    std::optional<StagedFile> staged = StagedFile::Create(dir.path());
+    ASSERT_TRUE(staged);
+    ASSERT_TRUE(staged->Write(Bytes{1}));
+    const fs::path published = dir / ("MODE" + std::to_string(mask) + ".bin");
+    ASSERT_EQ(staged->Publish(published), StagedFile::Publication::Published);
+    struct stat status {};
+    ASSERT_EQ(::stat(published.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+  }
+  ::umask(saved);
+}
+#endif
+
+TEST(StagedFile, CannotBeCreatedWhereNoFileCanBe) {
+  TempDir dir;
+  EXPECT_FALSE(StagedFile::Create(dir / "missing"));
+}
+
 TEST(StagedFile, LeavesNothingBehindWhenNotPublished) {
   TempDir dir;
   {
@@ -103,27 +140,28 @@ TEST(StagedFile, LeavesNothingBehindWhenNotPublished) {
     ASSERT_TRUE(staged->Write(Bytes{1}));
   }
   EXPECT_TRUE(Names(dir.path()).empty());
-
-  // An exit that skips the destructors removes the staged file first.
-  std::optional<StagedFile> kept = StagedFile::Create(dir.path());
-  ASSERT_TRUE(kept);
-  ASSERT_EQ(Names(dir.path()).size(), 1u);
-  RemoveStagedFiles();
-#if defined(_WIN32)
-  // Windows removes the name of a file that is still open once it is closed,
-  // as it is when the process ends.
-  kept.reset();
-  EXPECT_TRUE(Names(dir.path()).empty());
-#else
-  EXPECT_TRUE(Names(dir.path()).empty());
-  EXPECT_EQ(kept->Publish(dir / "LATE.bin"), StagedFile::Publication::Failed);
-  EXPECT_TRUE(Names(dir.path()).empty());
-#endif
 }
 
-TEST(StagedFile, CannotBeCreatedWhereNoFileCanBe) {
+// What an exit that skips the destructors does with the process's list, on a
+// list of the test's own.
+TEST(StagedNames, RemovesEveryFileStillStagedAndMakesNoMore) {
   TempDir dir;
-  EXPECT_FALSE(StagedFile::Create(dir / "missing"));
+  StagedNames names;
+  fs::path staged, published;
+  const int stagedDescriptor = names.Make(dir.path(), staged);
+  const int publishedDescriptor = names.Make(dir.path(), published);
+  ASSERT_GE(stagedDescriptor, 0);
+  ASSERT_GE(publishedDescriptor, 0);
+  names.Remove(published);
+  names.RemoveAllFiles();
+  // Windows removes the name of a file that is still open once it is closed,
+  // as it is when the process ends.
+  CloseDescriptor(stagedDescriptor);
+  CloseDescriptor(publishedDescriptor);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{published.filename().string()});
+  fs::path late;
+  EXPECT_EQ(names.Make(dir.path(), late), -1);
+  EXPECT_EQ(Names(dir.path()).size(), 1u);
 }
 
 TEST(ReplaceControlCharacters, KeepsEveryNameOnOneLine) {

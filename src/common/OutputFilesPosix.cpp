@@ -69,10 +69,11 @@ std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path
   return problem;
 }
 
-int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path& name) {
-  std::string pattern = (dir / ".varnetta-XXXXXX.part").string();
-  const int descriptor = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
-  name = pattern;
+// Not mkstemp, whose files are for their owner's eyes only: the outputs are
+// the user's files like any other.
+int CreateNewFile(const std::filesystem::path& name, bool& nameTaken) {
+  const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  nameTaken = descriptor < 0 && errno == EEXIST;
   return descriptor;
 }
 

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <random>
 
 #include "common/StagedNames.h"
-#include "common/TextFormat.h"
 #include "common/WindowsErrors.h"
 
 namespace varnetta {
@@ -85,28 +83,19 @@ std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path
   return problem;
 }
 
-// A random name, tried again while it is taken.
-int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path& name) {
-  constexpr int kAttempts = 16;
-  std::random_device random;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    name = dir / FormatText(".varnetta-%08x.part", static_cast<unsigned>(random()));
-    // Shared for deletion, so that RemoveStagedFiles can remove it while it
-    // is open.
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS) continue;
-      return -1;
-    }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (descriptor < 0) {
-      CloseHandle(file);
-      DeleteFileW(name.c_str());
-    }
-    return descriptor;
+int CreateNewFile(const std::filesystem::path& name, bool& nameTaken) {
+  // Shared for deletion, so that RemoveStagedFiles can remove it while it is
+  // open.
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  nameTaken = file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(file);
+    DeleteFileW(name.c_str());
   }
-  return -1;
+  return descriptor;
 }
 
 void StagedFile::Discard() {

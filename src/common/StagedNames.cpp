@@ -2,10 +2,12 @@
 #include "common/StagedNames.h"
 
 #include <algorithm>
+#include <random>
 #include <system_error>
 #include <utility>
 
 #include "common/OutputFiles.h"
+#include "common/TextFormat.h"
 
 namespace varnetta {
 
@@ -31,6 +33,18 @@ void StagedNames::RemoveAllFiles() {
   }
   names_.clear();
   ending_ = true;
+}
+
+int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path& name) {
+  constexpr int kAttempts = 16;
+  std::random_device random;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    name = dir / FormatText(".varnetta-%08x.part", static_cast<unsigned>(random()));
+    bool nameTaken = false;
+    const int descriptor = CreateNewFile(name, nameTaken);
+    if (descriptor >= 0 || !nameTaken) return descriptor;
+  }
+  return -1;
 }
 
 StagedNames& Staged() {

@@ -31,8 +31,13 @@ class StagedNames {
 // The one list of the process.
 StagedNames& Staged();
 
-// Makes a new file of a temporary name in dir, that name in name, and returns
-// its descriptor, or -1. Each platform has its own.
+// Makes a new file of a random temporary name in dir, that name in name, and
+// returns its descriptor, or -1.
 int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path& name);
+
+// Creates the file exclusively, with the mode a new file of the user's gets,
+// and returns its descriptor; -1 when it cannot, with nameTaken telling
+// whether something had the name. Each platform has its own.
+int CreateNewFile(const std::filesystem::path& name, bool& nameTaken);
 
 }  // namespace varnetta
