@@ -159,26 +159,42 @@ DecodeResult TooManySamples() { return Refusal(kTooManySamplesMessage, RefusalCa
 // Samples of all channels decoded at once.
 constexpr std::size_t kBlockSamples = std::size_t{1} << 18;
 
-// Frames as the library gave them, interleaved: 16-bit and companded
+// How a block keeps the frames the library gives: 16-bit and companded
 // (mu-law, A-law) samples as shorts, other integers as ints, float and
 // compressed samples as doubles.
+enum class Storage { Signed16, Companded, Integer, Floating };
+
+Storage StorageOf(int format) {
+  if (IsCompanded(format)) return Storage::Companded;
+  switch (IntegerBits(format)) {
+    case 16: return Storage::Signed16;
+    case 0: return Storage::Floating;
+    default: return Storage::Integer;
+  }
+}
+
+// Frames as the library gave them, interleaved, in the one vector of the
+// clip's storage.
 struct DecodedBlock {
   std::vector<short> shorts;
   std::vector<int> integers;
   std::vector<double> doubles;
 };
 
+sf_count_t ReadFrames(SNDFILE* file, short* out, sf_count_t frames) { return sf_readf_short(file, out, frames); }
+sf_count_t ReadFrames(SNDFILE* file, int* out, sf_count_t frames) { return sf_readf_int(file, out, frames); }
+sf_count_t ReadFrames(SNDFILE* file, double* out, sf_count_t frames) { return sf_readf_double(file, out, frames); }
+
 // Decodes frames as the clip gives them: integers scaled as the built-in
-// reader scales them, floats as they are, but never other than finite, since
-// later stages average and compare samples. Integers are kept as such until
-// a channel is asked for, which spares a pass over every sample.
+// reader scales them, floats as they are. Integers are kept as such until a
+// channel is asked for, which spares a pass over every sample.
 class FrameDecoder {
  public:
   FrameDecoder(int format, int channels)
       : channels_(static_cast<std::size_t>(channels)),
         blockFrames_(std::max<std::size_t>(1, kBlockSamples / channels_)),
         bits_(IntegerBits(format)),
-        companded_(IsCompanded(format)) {}
+        storage_(StorageOf(format)) {}
 
   std::size_t BlockFrames() const { return blockFrames_; }
 
@@ -186,81 +202,76 @@ class FrameDecoder {
   // then holds `frames` frames, zeros after those read; the number read, 0 at
   // the end, -1 on an error.
   sf_count_t Decode(SNDFILE* file, std::size_t frames, DecodedBlock& block) const {
-    const auto wanted = static_cast<sf_count_t>(frames);
     sf_count_t read = 0;
-    if (bits_ == 16 || companded_) {
-      block.shorts.resize(frames * channels_);
-      read = sf_readf_short(file, block.shorts.data(), wanted);
-    } else if (bits_ != 0) {
-      block.integers.resize(frames * channels_);
-      read = sf_readf_int(file, block.integers.data(), wanted);
-    } else {
-      block.doubles.resize(frames * channels_);
-      read = sf_readf_double(file, block.doubles.data(), wanted);
-      for (double& sample : block.doubles) sample = std::isfinite(sample) ? sample : 0.0;
-    }
+    WithSamples(block, [&](auto& samples) {
+      samples.resize(frames * channels_);
+      read = ReadFrames(file, samples.data(), static_cast<sf_count_t>(frames));
+    });
     Blank(block, frames, static_cast<std::size_t>(std::max<sf_count_t>(read, 0)));
     return sf_error(file) != SF_ERR_NO_ERROR ? -1 : read;
   }
 
   // Makes block hold `frames` frames, zeros from frame `from` on.
   void Blank(DecodedBlock& block, std::size_t frames, std::size_t from) const {
-    const std::size_t first = from * channels_;
-    const std::size_t end = frames * channels_;
-    if (bits_ == 16 || companded_) {
-      block.shorts.resize(end);
-      std::fill(block.shorts.begin() + static_cast<std::ptrdiff_t>(first), block.shorts.end(), short{0});
-    } else if (bits_ != 0) {
-      block.integers.resize(end);
-      std::fill(block.integers.begin() + static_cast<std::ptrdiff_t>(first), block.integers.end(), 0);
-    } else {
-      block.doubles.resize(end);
-      std::fill(block.doubles.begin() + static_cast<std::ptrdiff_t>(first), block.doubles.end(), 0.0);
-    }
+    WithSamples(block, [&](auto& samples) {
+      samples.resize(frames * channels_);
+      std::fill(samples.begin() + static_cast<std::ptrdiff_t>(from * channels_), samples.end(), 0);
+    });
   }
 
   // The samples of a channel from frame `first` of the block on.
   void Convert(const DecodedBlock& block, std::size_t first, std::size_t channel, std::span<double> out) const {
     const std::size_t at = first * channels_ + channel;
-    if (bits_ == 16) {
-      const std::array<double, 65536>& values = Signed16Values();
-      const short* sample = block.shorts.data() + at;
-      for (double& value : out) {
-        value = values[static_cast<std::uint16_t>(*sample)];
-        sample += channels_;
+    switch (storage_) {
+      case Storage::Signed16: {
+        const std::array<double, 65536>& values = Signed16Values();
+        Gather(block.shorts.data() + at, out, [&](short x) { return values[static_cast<std::uint16_t>(x)]; });
+        return;
       }
-    } else if (companded_) {
-      // The doubles the library gives: its 16-bit values over 0x8000.
-      const short* sample = block.shorts.data() + at;
-      for (double& value : out) {
-        value = *sample / kCompandedScale;
-        sample += channels_;
+      case Storage::Companded:
+        // The doubles the library gives: its 16-bit values over 0x8000.
+        Gather(block.shorts.data() + at, out, [](short x) { return x / kCompandedScale; });
+        return;
+      case Storage::Integer: {
+        // The library gives integers aligned to the top of an int.
+        const int shift = 32 - bits_;
+        const double fullScale = FullScale(bits_);
+        Gather(block.integers.data() + at, out, [&](int x) { return (x >> shift) / fullScale; });
+        return;
       }
-    } else if (bits_ != 0) {
-      // The library gives integers aligned to the top of an int.
-      const int shift = 32 - bits_;
-      const double fullScale = FullScale(bits_);
-      const int* sample = block.integers.data() + at;
-      for (double& value : out) {
-        value = (*sample >> shift) / fullScale;
-        sample += channels_;
-      }
-    } else {
-      const double* sample = block.doubles.data() + at;
-      for (double& value : out) {
-        value = *sample;
-        sample += channels_;
-      }
+      case Storage::Floating:
+        // Later stages average and compare samples: none may be other than finite.
+        Gather(block.doubles.data() + at, out, [](double x) { return std::isfinite(x) ? x : 0.0; });
+        return;
     }
   }
 
  private:
   static constexpr double kCompandedScale = 32768.0;
 
+  template <typename Use>
+  void WithSamples(DecodedBlock& block, Use use) const {
+    switch (storage_) {
+      case Storage::Signed16:
+      case Storage::Companded: use(block.shorts); return;
+      case Storage::Integer: use(block.integers); return;
+      case Storage::Floating: use(block.doubles); return;
+    }
+  }
+
+  // One channel's samples, every channels_-th from sample on, as values.
+  template <typename Sample, typename Value>
+  void Gather(const Sample* sample, std::span<double> out, Value value) const {
+    for (double& x : out) {
+      x = value(*sample);
+      sample += channels_;
+    }
+  }
+
   std::size_t channels_;
   std::size_t blockFrames_;
   int bits_;
-  bool companded_;
+  Storage storage_;
 };
 
 // The frames of a block, decoded.
