@@ -16,6 +16,10 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual std::int64_t size() const = 0;
+  // Whether count bytes from position lie wholly inside.
+  bool Holds(std::int64_t position, std::int64_t count) const {
+    return position >= 0 && count >= 0 && count <= size() - position;
+  }
   // Copies bytes [position, position + out.size()) into out; false unless
   // all of them lie in the file and could be read.
   virtual bool ReadAt(std::int64_t position, std::span<std::uint8_t> out) const = 0;

@@ -288,18 +288,12 @@ class LibraryReader final : public SampleReader {
   }
 
   void Read(std::int32_t channel, std::int64_t first, std::span<double> out) override {
-    const auto blockFrames = static_cast<std::int64_t>(decoder_.BlockFrames());
-    while (!out.empty()) {
-      const std::int64_t index = first / blockFrames;
-      const FrameBlock& block = blocks_.Get(index, [this](std::int64_t i, FrameBlock& b) { Load(i, b); });
-      const std::int64_t offset = first - index * blockFrames;
-      const auto count = static_cast<std::size_t>(
-          std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), block.frames - offset));
-      decoder_.Convert(block.samples, static_cast<std::size_t>(offset), static_cast<std::size_t>(channel),
-                       out.first(count));
-      first += static_cast<std::int64_t>(count);
-      out = out.subspan(count);
-    }
+    const auto load = [this](std::int64_t i, FrameBlock& b) { Load(i, b); };
+    ReadThroughBlocks(blocks_, static_cast<std::int64_t>(decoder_.BlockFrames()), first, out, load,
+                      [&](const FrameBlock& block, std::int64_t offset, std::span<double> part) {
+                        decoder_.Convert(block.samples, static_cast<std::size_t>(offset),
+                                         static_cast<std::size_t>(channel), part);
+                      });
   }
 
  private:

@@ -51,7 +51,7 @@ bool FileBytes::Read(std::int64_t position, std::span<std::uint8_t> out) const {
 }
 
 bool HoldsBytes(const FileBytes& file, std::int64_t position, std::int64_t count) {
-  return position >= 0 && count >= 0 && count <= file.size() - position;
+  return file.Source()->Holds(position, count);
 }
 
 bool HasIdentifier(const FileBytes& file, std::int64_t position, std::string_view id) {

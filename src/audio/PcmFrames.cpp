@@ -48,22 +48,20 @@ class PcmReader final : public SampleReader {
         blockFrames_(std::max<std::int64_t>(1, kBlockBytes / layout.frameStride)) {}
 
   void Read(std::int32_t channel, std::int64_t first, std::span<double> out) override {
-    while (!out.empty()) {
-      const std::int64_t index = first / blockFrames_;
-      const FrameBlock& block = blocks_.Get(index, [this](std::int64_t i, FrameBlock& b) { Load(i, b); });
-      const std::int64_t offset = first - index * blockFrames_;
-      const auto count = static_cast<std::size_t>(std::min<std::int64_t>(
-          static_cast<std::int64_t>(out.size()), block.frames - offset));
-      if (block.read) {
-        const std::uint8_t* sample =
-            block.bytes.data() + offset * layout_.frameStride + std::int64_t{channel} * kBytes;
-        for (std::size_t i = 0; i < count; ++i, sample += layout_.frameStride) out[i] = convert_(sample);
-      } else {
-        std::fill_n(out.begin(), count, 0.0);
-      }
-      first += static_cast<std::int64_t>(count);
-      out = out.subspan(count);
-    }
+    const auto load = [this](std::int64_t i, FrameBlock& b) { Load(i, b); };
+    ReadThroughBlocks(blocks_, blockFrames_, first, out, load,
+                      [&](const FrameBlock& block, std::int64_t offset, std::span<double> part) {
+                        if (!block.read) {
+                          std::fill(part.begin(), part.end(), 0.0);
+                          return;
+                        }
+                        const std::uint8_t* sample =
+                            block.bytes.data() + offset * layout_.frameStride + std::int64_t{channel} * kBytes;
+                        for (double& value : part) {
+                          value = convert_(sample);
+                          sample += layout_.frameStride;
+                        }
+                      });
   }
 
  private:

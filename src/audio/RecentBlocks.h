@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace varnetta {
 
@@ -34,5 +36,23 @@ class RecentBlocks {
   std::array<std::int64_t, 2> indices_{-1, -1};
   std::size_t latest_ = 0;
 };
+
+// Fills out with frames from `first` on, from the blocks of blockFrames
+// frames each that hold them: take(block, offset, part) fills part from the
+// block's frame `offset` on. A Block tells its frames in `frames`.
+template <class Block, class Load, class Take>
+void ReadThroughBlocks(RecentBlocks<Block>& blocks, std::int64_t blockFrames, std::int64_t first,
+                       std::span<double> out, Load load, Take take) {
+  while (!out.empty()) {
+    const std::int64_t index = first / blockFrames;
+    const Block& block = blocks.Get(index, load);
+    const std::int64_t offset = first - index * blockFrames;
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), block.frames - offset));
+    take(block, offset, out.first(count));
+    first += static_cast<std::int64_t>(count);
+    out = out.subspan(count);
+  }
+}
 
 }  // namespace varnetta
