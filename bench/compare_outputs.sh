@@ -25,7 +25,6 @@ base=$(realpath "$1")
 new=$(realpath "$2")
 cd "$(dirname "$0")/.."
 build=${3:-build}
-cmake --build "$build" --target varnetta-cli make_bins add_noise >/dev/null
 recordings=$build/bench/recordings
 bench/make_recordings.sh "$build" "$recordings"
 

@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-5}
-cmake --build "$build" --target varnetta-cli make_bins add_noise degrade >/dev/null
+cmake --build "$build" --target degrade >/dev/null
 recordings=$build/bench/recordings
 bench/make_recordings.sh "$build" "$recordings"
 cli=$(realpath "$build/src/cli/varnetta-cli")

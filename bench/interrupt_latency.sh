@@ -12,7 +12,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" --target varnetta-cli make_bins add_noise >/dev/null
 recordings=$build/bench/recordings
 bench/make_recordings.sh "$build" "$recordings"
 hour=$recordings/hour.wav

@@ -11,9 +11,12 @@
 #               noise, on which some passes read a file and others fail
 #               part-way (compare_outputs.sh).
 # The right channel runs 3 samples behind the left, so the mix has to align.
+# Builds varnetta-cli and the tools it uses first: every benchmark that uses
+# the recordings runs varnetta-cli on them too.
 # Usage: bench/make_recordings.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$(realpath "$1")
+cmake --build "$build" --target varnetta-cli make_bins add_noise >/dev/null
 out=$2
 mkdir -p "$out"
 cli=$build/src/cli/varnetta-cli

@@ -11,7 +11,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-5}
-cmake --build "$build" --target varnetta-cli make_bins add_noise >/dev/null
 recordings=$build/bench/recordings
 bench/make_recordings.sh "$build" "$recordings"
 cli=$(realpath "$build/src/cli/varnetta-cli")
