@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/PortableMath.h"
 #include "dsp/Convolution.h"
+#include "dsp/Fourier.h"
 #include "dsp/Kernel.h"
 #include "support/RecordingProgressSink.h"
 #include "support/ReferenceConvolution.h"
@@ -232,6 +235,28 @@ TEST(ConvolvedChannel, AnyStretchIsThePlainLoopsWhereverItLies) {
       }
     }
   }
+}
+
+TEST(Fourier, MatchesTheDefiningSumAndComesBack) {
+  for (std::size_t n : {1u, 2u, 8u, 64u}) {
+    SCOPED_TRACE(n);
+    std::mt19937 random(static_cast<std::uint32_t>(n));
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<std::complex<double>> x(n);
+    for (auto& v : x) v = {value(random), value(random)};
+    std::vector<std::complex<double>> spectrum = x;
+    Fourier(spectrum, false);
+    for (std::size_t k = 0; k < n; ++k) {
+      std::complex<double> sum = 0.0;
+      for (std::size_t t = 0; t < n; ++t) sum += x[t] * std::polar(1.0, -2.0 * std::numbers::pi * double(k * t) / double(n));
+      EXPECT_NEAR(std::abs(spectrum[k] - sum), 0.0, 1e-12) << k;
+    }
+    Fourier(spectrum, true);
+    for (std::size_t t = 0; t < n; ++t) EXPECT_NEAR(std::abs(spectrum[t] - x[t]), 0.0, 1e-14) << t;
+  }
+  EXPECT_EQ(PowerOfTwoAtLeast(0), 1u);
+  EXPECT_EQ(PowerOfTwoAtLeast(185), 256u);
+  EXPECT_EQ(PowerOfTwoAtLeast(256), 256u);
 }
 
 }  // namespace
