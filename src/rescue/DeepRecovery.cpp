@@ -10,6 +10,7 @@
 #include "recognition/LogFiles.h"
 #include "recognition/LogLines.h"
 #include "recognition/TapeFileOutput.h"
+#include "rescue/BitRescoring.h"
 #include "rescue/ChannelVariants.h"
 #include "rescue/RecoveryLog.h"
 #include "rescue/SampleWindow.h"
@@ -51,10 +52,12 @@ FileVerdict FileVerdictOf(ReadingVerdict verdict) {
 // with its length, not with its length times its tone runs.
 class AttemptSink final : public SymbolSink {
  public:
-  AttemptSink(TapeGrammar& grammar, std::int32_t giveUpAfter, ImpulseTrace* trace)
-      : grammar_(grammar), giveUpAfter_(giveUpAfter), trace_(trace) {}
+  AttemptSink(TapeGrammar& grammar, std::int32_t giveUpAfter, ImpulseTrace* trace,
+              std::vector<DecodedSymbol>* symbols)
+      : grammar_(grammar), giveUpAfter_(giveUpAfter), trace_(trace), symbols_(symbols) {}
   bool Take(const DecodedSymbol& symbol) override {
     grammar_.Take(symbol);
+    if (symbols_ != nullptr) symbols_->push_back(symbol);
     if (trace_ != nullptr) Trace(symbol);
     lastEnd_ = symbol.end;
     return !(grammar_.Searching() && symbol.end > giveUpAfter_);
@@ -84,6 +87,7 @@ class AttemptSink final : public SymbolSink {
   TapeGrammar& grammar_;
   std::int32_t giveUpAfter_;
   ImpulseTrace* trace_;
+  std::vector<DecodedSymbol>* symbols_;
   std::int32_t lastEnd_ = -1;
 };
 
@@ -148,15 +152,27 @@ void NoteStop(const Attempt& attempt, AnalysisAttempt& account) {
                        : StopReason(account.stage, false);
 }
 
-Attempt Decode(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_t end, const Variant& variant,
-               bool inverse, std::vector<AnalysisAttempt>& accounts) {
+// One reading of a tone run: a variant in one polarity, and the bits a
+// first reading of it decided again, if any.
+struct AttemptPlan {
+  const Variant& variant;
+  bool inverse = false;
+  const SlotGuide& guide;
+};
+
+// Decodes the plan; keeps the symbols read when asked to.
+Attempt Decode(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_t end, const AttemptPlan& plan,
+               std::vector<AnalysisAttempt>& accounts, std::vector<DecodedSymbol>* symbols) {
+  const Variant& variant = plan.variant;
   SampleWindow window(in.source, variant.weights, run.first, end, run.period);
-  const SlotClock clock = ToneClock(window, run, inverse);
+  const SlotClock clock = ToneClock(window, run, plan.inverse);
   TapeGrammar grammar;
   ImpulseTrace measured;
-  AttemptSink sink(grammar, run.end + kToneBlock, in.keepTraces ? &measured : nullptr);
-  Attempt attempt{std::string(variant.label) + (inverse ? " (инверсия)" : ""), std::nullopt, std::nullopt, {}};
-  attempt.outcome = DecodeSlots(window, clock, inverse, sink, in.stop);
+  AttemptSink sink(grammar, run.end + kToneBlock, in.keepTraces ? &measured : nullptr, symbols);
+  Attempt attempt{std::string(variant.label) + (plan.inverse ? " (инверсия)" : "") +
+                      (plan.guide.empty() ? "" : ", сомнительные биты сверены со спектром шума"),
+                  std::nullopt, std::nullopt, {}};
+  attempt.outcome = DecodeSlots(window, clock, plan.inverse, sink, in.stop, plan.guide);
   for (const SymbolReading& reading : grammar.Readings()) {
     if (Better(reading, attempt.reading)) attempt.reading = reading;
   }
@@ -198,7 +214,8 @@ std::optional<SavedFile> Save(const DeepRecoveryInputs& in, const SymbolReading&
 }
 
 // The best reading of the file that a tone run begins: from each variant
-// in either polarity until one is good, else from all of them combined bit
+// in either polarity until one is good, else from the one that got furthest
+// with its doubtful bits decided again, else from all of them combined bit
 // by bit; and where the earliest clock was lost, if any was.
 struct RunReading {
   std::optional<SymbolReading> best;
@@ -206,23 +223,74 @@ struct RunReading {
   std::int32_t lostAt;
 };
 
+// Takes an attempt's reading into the run's; returns whether it is good.
+bool TakeReading(const Attempt& attempt, RunReading& result, std::vector<SymbolReading>& readings) {
+  if (!attempt.reading) return false;
+  if (Better(*attempt.reading, result.best)) {
+    result.best = attempt.reading;
+    result.variant = attempt.label;
+  }
+  if (Good(*result.best)) return true;
+  readings.push_back(*attempt.reading);
+  return false;
+}
+
+// The first attempt that got furthest into a file's data, with the symbols
+// it read and where its reading ended or broke off.
+class FurthestAttempt {
+ public:
+  void Offer(const AttemptPlan& plan, const Attempt& attempt, std::vector<DecodedSymbol>& symbols) {
+    const int progress = attempt.reading                                                    ? 2
+                         : attempt.failure && attempt.failure->stage >= GrammarStage::Data ? 1
+                                                                                            : 0;
+    if (progress <= progress_) return;
+    progress_ = progress;
+    plan_.emplace(plan);
+    symbols_ = std::move(symbols);
+    end_ = attempt.reading ? attempt.reading->end : attempt.failure->position;
+  }
+
+  // Its doubtful bits decided again, and the attempt that follows them, if
+  // any were.
+  std::optional<Attempt> Rescored(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_t end,
+                                  std::vector<AnalysisAttempt>& accounts) {
+    if (!plan_) return std::nullopt;
+    const Variant& variant = plan_->variant;
+    const auto open = [&] { return SampleWindow(in.source, variant.weights, run.first, end, run.period); };
+    const SlotGuide guide = RescoreDoubtfulBits(open, symbols_, end_, in.stop);
+    symbols_ = {};
+    if (guide.empty()) return std::nullopt;
+    return Decode(in, run, end, {variant, plan_->inverse, guide}, accounts, nullptr);
+  }
+
+ private:
+  std::optional<AttemptPlan> plan_;
+  std::vector<DecodedSymbol> symbols_;
+  std::int32_t end_ = 0;
+  int progress_ = 0;
+};
+
 RunReading ReadRun(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_t end,
                    std::vector<AnalysisAttempt>& accounts) {
   RunReading result{std::nullopt, {}, run.end};
   std::vector<SymbolReading> readings;
-  for (const Variant& variant : ChannelVariants(in.source, run.first, end)) {
+  const std::vector<Variant> variants = ChannelVariants(in.source, run.first, end);
+  const SlotGuide unguided;
+  FurthestAttempt furthest;
+  for (const Variant& variant : variants) {
     for (bool inverse : {false, true}) {
-      const Attempt attempt = Decode(in, run, end, variant, inverse, accounts);
+      std::vector<DecodedSymbol> symbols;
+      const AttemptPlan plan{variant, inverse, unguided};
+      const Attempt attempt = Decode(in, run, end, plan, accounts, &symbols);
       if (attempt.outcome.reason == DecodeEnd::LockLost) result.lostAt = std::min(result.lostAt, attempt.outcome.position);
       if (attempt.reading || attempt.failure) in.report.AppendWorkLog(AttemptText(attempt));
-      if (!attempt.reading) continue;
-      if (Better(*attempt.reading, result.best)) {
-        result.best = attempt.reading;
-        result.variant = attempt.label;
-      }
-      if (Good(*result.best)) return result;
-      readings.push_back(*attempt.reading);
+      furthest.Offer(plan, attempt, symbols);
+      if (TakeReading(attempt, result, readings)) return result;
     }
+  }
+  if (const std::optional<Attempt> attempt = furthest.Rescored(in, run, end, accounts)) {
+    if (attempt->reading || attempt->failure) in.report.AppendWorkLog(AttemptText(*attempt));
+    if (TakeReading(*attempt, result, readings)) return result;
   }
   if (std::optional<SymbolReading> combined = CombineReadings(readings)) {
     const Attempt attempt{"Сведение прочтений", combined, std::nullopt, {}};

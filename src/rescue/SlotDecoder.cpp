@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "common/PortableMath.h"
 
@@ -116,6 +117,9 @@ constexpr int kLockGrace = 128;
 constexpr double kStartNoiseShare = 0.1;
 
 constexpr double kNone = -std::numeric_limits<double>::infinity();
+// The likelihood of a shape that a guide rules out: finite, so that the
+// search stays well defined should the guide and the grammar disagree.
+constexpr double kRuledOut = -1e12;
 
 using Metrics = std::array<double, kStates>;
 
@@ -127,6 +131,8 @@ struct SlotRecord {
   float margin = 0.0f;
   std::int64_t sharedUpTo = 0;
   std::int32_t end = 0;
+  std::optional<Shape> given;  // by the guide
+  bool followed = false;       // the search held to the given shape
 };
 
 // A decided slot: the state after it, and how sure the search is of the
@@ -136,9 +142,56 @@ struct Decision {
   float confidence;
 };
 
+// The guide slot by slot: the shape each guided slot must have, and the
+// confidence of the symbols completed in a guided stretch.
+class GuideCursor {
+ public:
+  explicit GuideCursor(const SlotGuide& guide) : guide_(guide) {}
+
+  // The shape the guide gives slot `slot` (asked in increasing order), if any.
+  std::optional<Shape> ShapeAt(std::int64_t slot) {
+    for (; next_ < guide_.size(); ++next_, offset_ = 0, bit_ = 0) {
+      const GuidedBits& stretch = guide_[next_];
+      if (slot < stretch.firstSlot) return std::nullopt;
+      while (bit_ < stretch.bits.size()) {
+        const int slots = stretch.bits[bit_] != 0 ? 3 : 2;
+        if (slot < stretch.firstSlot + offset_ + slots) {
+          const auto within = static_cast<int>(slot - stretch.firstSlot - offset_);
+          if (stretch.bits[bit_] == 0) return kS;
+          return within == 0 ? kL1 : within == 1 ? kL2 : kS;
+        }
+        offset_ += slots;
+        ++bit_;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The guide's confidence for the bit whose last slot is `slot`, if the
+  // guide gives that bit.
+  std::optional<float> ConfidenceAt(std::int64_t slot) const {
+    const auto after = std::upper_bound(guide_.begin(), guide_.end(), slot,
+                                        [](std::int64_t s, const GuidedBits& g) { return s < g.firstSlot; });
+    if (after == guide_.begin()) return std::nullopt;
+    const GuidedBits& stretch = *std::prev(after);
+    std::int64_t last = stretch.firstSlot - 1;
+    for (std::size_t i = 0; i < stretch.bits.size() && last < slot; ++i) {
+      last += stretch.bits[i] != 0 ? 3 : 2;
+      if (last == slot) return stretch.confidences[i];
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const SlotGuide& guide_;
+  std::size_t next_ = 0;    // the stretch under way
+  std::int64_t offset_ = 0; // slots of it before its bit under way
+  std::size_t bit_ = 0;
+};
+
 class Decoder {
  public:
-  Decoder(SampleWindow& window, const SlotClock& clock, bool inverse, SymbolSink& sink)
+  Decoder(SampleWindow& window, const SlotClock& clock, bool inverse, SymbolSink& sink, const SlotGuide& guide)
       : window_(window),
         sink_(sink),
         sign_(inverse ? -1.0 : 1.0),
@@ -147,7 +200,8 @@ class Decoder {
         startPeriod_(clock.period),
         amplitude_(clock.amplitude),
         noise_(kStartNoiseShare * clock.amplitude * clock.amplitude),
-        expected_(sink.Expected()) {
+        expected_(sink.Expected()),
+        guide_(guide) {
     metric_.fill(kNone);
     metric_[kB] = 0.0;
     metric_[kR0] = 0.0;
@@ -180,6 +234,7 @@ class Decoder {
       match[k] = sum;
       record.branch[k] = amplitude_ * sum - 0.5 * amplitude_ * amplitude_ * shapes.energy[k];
     }
+    record.given = guide_.ShapeAt(slot);
     const State best = Advance(slot, metric_);
     Steer(shapes, kTransitions[static_cast<std::size_t>(record.back[best])].shape, x, match, power);
     record.end = static_cast<std::int32_t>(std::lround(time_));
@@ -197,6 +252,9 @@ class Decoder {
   // best. Returns the best state.
   State Advance(std::int64_t slot, Metrics& metric) {
     SlotRecord& record = Record(slot);
+    // The guide holds only where the grammar takes nothing but bits: where
+    // a marker or the finish may come, the signal decides.
+    record.followed = record.given && !expected_.markers && !expected_.finish;
     Metrics next;
     next.fill(kNone);
     double runnerUp = kNone;
@@ -204,7 +262,8 @@ class Decoder {
     for (int t = 0; t < kTransitionCount; ++t) {
       const Transition& tr = kTransitions[static_cast<std::size_t>(t)];
       if (metric[tr.from] == kNone || !Allowed(tr, expected_)) continue;
-      const double m = metric[tr.from] + record.branch[tr.shape];
+      const bool ruledOut = record.followed && tr.shape != *record.given;
+      const double m = metric[tr.from] + (ruledOut ? kRuledOut : record.branch[tr.shape]);
       if (m > next[tr.to]) {
         if (tr.to == kB && next[kB] != kNone) {
           runnerUp = next[kB];
@@ -224,7 +283,10 @@ class Decoder {
       record.margin = std::numeric_limits<float>::infinity();
       record.sharedUpTo = slot;
     } else {
-      record.margin = static_cast<float>((next[kB] - (runnerUp - top)) * LikelihoodScale());
+      // A margin as wide as a ruled-out shape leaves no other way.
+      const double apart = next[kB] - (runnerUp - top);
+      record.margin = apart > -kRuledOut / 2 ? std::numeric_limits<float>::infinity()
+                                             : static_cast<float>(apart * LikelihoodScale());
       record.sharedUpTo = SharedUpTo(slot - 1, kTransitions[static_cast<std::size_t>(record.back[kB])].from,
                                      kTransitions[static_cast<std::size_t>(runnerUpWay)].from);
     }
@@ -293,7 +355,9 @@ class Decoder {
     const SlotRecord& record = Record(decided);
     const Transition& tr = kTransitions[static_cast<std::size_t>(record.back[decision.state])];
     if (tr.symbol == 0) return true;
-    if (!sink_.Take({static_cast<TapeSymbol>(tr.symbol), record.end, decision.confidence})) return false;
+    const float confidence =
+        record.followed ? guide_.ConfidenceAt(decided).value_or(decision.confidence) : decision.confidence;
+    if (!sink_.Take({static_cast<TapeSymbol>(tr.symbol), record.end, confidence, decided})) return false;
     if (!(sink_.Expected() == expected_)) {
       expected_ = sink_.Expected();
       Search(decided, decision.state, newest);
@@ -335,13 +399,24 @@ class Decoder {
   std::int64_t slots_ = 0;
   Metrics metric_{};
   std::array<SlotRecord, kRing> ring_{};
+  GuideCursor guide_;
 };
 
 }  // namespace
 
+int SlotsOf(TapeSymbol symbol) {
+  switch (symbol) {
+    case TapeSymbol::Zero: return 2;
+    case TapeSymbol::One: return 3;
+    case TapeSymbol::Marker: return 4;
+    case TapeSymbol::Finish: break;
+  }
+  return 8;
+}
+
 DecodeOutcome DecodeSlots(SampleWindow& window, SlotClock clock, bool inverse, SymbolSink& sink,
-                          const StopRequest& stop) {
-  Decoder decoder(window, clock, inverse, sink);
+                          const StopRequest& stop, const SlotGuide& guide) {
+  Decoder decoder(window, clock, inverse, sink, guide);
   return decoder.Run(stop);
 }
 

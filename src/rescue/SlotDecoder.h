@@ -20,6 +20,7 @@ struct DecodedSymbol {
   // The log-likelihood ratio of its reading over the next best, from the
   // noise measured around it; infinite when there was no other way.
   float confidence = 0.0f;
+  std::int64_t lastSlot = 0;  // the index of its last slot, counted from the clock's start
 };
 
 // Where and how the decoder starts: at the first sample of an impulse of a
@@ -57,6 +58,19 @@ struct DecodeOutcome {
   std::int32_t position = 0;  // where the decoder was
 };
 
+// Bits the decoder is to read as given from slot `firstSlot` on, each with
+// the confidence given: a stretch decided again on better evidence.
+struct GuidedBits {
+  std::int64_t firstSlot = 0;
+  std::vector<std::uint8_t> bits;
+  std::vector<float> confidences;
+};
+using SlotGuide = std::vector<GuidedBits>;  // in slot order, none overlapping
+
+// The slots a symbol spans: a bit's impulse and reference, the marker's four,
+// the finish impulse's eight.
+int SlotsOf(TapeSymbol symbol);
+
 // Reads the signal slot by slot from the clock on: the most likely sequence
 // of slot shapes under the tape's grammar (a 0-bit is a period and a
 // reference period, a 1-bit a double period and a reference, a marker four
@@ -66,8 +80,9 @@ struct DecodeOutcome {
 // clock follows the signal's timing (wow, flutter, drift) and its amplitude
 // (dropouts) from each slot's best reading. inverse reads the signal upside
 // down. Ends when the sink says so, when the signal no longer looks like
-// tape signal, or at the end of the window.
+// tape signal, or at the end of the window. Where the guide gives bits the
+// decoder reads those, with the guide's confidence.
 DecodeOutcome DecodeSlots(SampleWindow& window, SlotClock clock, bool inverse, SymbolSink& sink,
-                          const StopRequest& stop);
+                          const StopRequest& stop, const SlotGuide& guide = {});
 
 }  // namespace varnetta

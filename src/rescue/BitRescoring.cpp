@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rescue/BitRescoring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "rescue/NoiseWhitening.h"
+#include "rescue/SlotModel.h"
+
+namespace varnetta {
+
+namespace {
+
+// Bits read with a confidence below this are in doubt.
+constexpr float kDoubtful = 40.0f;
+// Bits in doubt this close together are one stretch, decided with this many
+// sure bits either side of it.
+constexpr std::ptrdiff_t kJoinWithin = 3;
+constexpr std::ptrdiff_t kSureEitherSide = 2;
+// The slots tried at once: every filling of up to this many with bits.
+constexpr std::int64_t kTrySlots = 16;
+constexpr int kMaxSweeps = 3;
+constexpr std::int64_t kFinishSlots = 8;
+
+// The slots of a stretch of bits.
+struct SlotSpan {
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+};
+
+bool IsBit(const DecodedSymbol& symbol) {
+  return symbol.symbol == TapeSymbol::Zero || symbol.symbol == TapeSymbol::One;
+}
+
+std::int64_t FirstSlotOf(const DecodedSymbol& symbol) { return symbol.lastSlot + 1 - SlotsOf(symbol.symbol); }
+
+// Bits next to anything else are left as read: where the grammar takes a
+// marker or the finish is its own to decide, and a second decoding that
+// reads the bits before them right may read them too.
+std::vector<bool> Guidable(std::span<const DecodedSymbol> symbols, std::int32_t before) {
+  std::vector<bool> guidable(symbols.size());
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    guidable[i] = IsBit(symbols[i]) && (i == 0 || IsBit(symbols[i - 1])) &&
+                  (i + 1 == symbols.size() || IsBit(symbols[i + 1])) && symbols[i].end <= before;
+  }
+  return guidable;
+}
+
+// The stretches in doubt, each widened by sure bits, joined where they meet.
+std::vector<SlotSpan> DoubtfulSpans(std::span<const DecodedSymbol> symbols, std::int32_t before) {
+  const std::vector<bool> guidable = Guidable(symbols, before);
+  const auto doubtful = [&](std::ptrdiff_t i) {
+    return guidable[static_cast<std::size_t>(i)] && symbols[static_cast<std::size_t>(i)].confidence < kDoubtful;
+  };
+  std::vector<SlotSpan> spans;
+  const auto count = static_cast<std::ptrdiff_t>(symbols.size());
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    if (!doubtful(i)) continue;
+    std::ptrdiff_t last = i;
+    for (std::ptrdiff_t j = i + 1; j < count && j <= last + kJoinWithin && guidable[static_cast<std::size_t>(j)]; ++j) {
+      if (doubtful(j)) last = j;
+    }
+    std::ptrdiff_t from = i, to = last;
+    while (from > 0 && i - from < kSureEitherSide && guidable[static_cast<std::size_t>(from - 1)]) --from;
+    while (to + 1 < count && to - last < kSureEitherSide && guidable[static_cast<std::size_t>(to + 1)]) ++to;
+    const SlotSpan span{FirstSlotOf(symbols[static_cast<std::size_t>(from)]),
+                        symbols[static_cast<std::size_t>(to)].lastSlot + 1};
+    if (!spans.empty() && span.first <= spans.back().end) {
+      spans.back().end = std::max(spans.back().end, span.end);
+    } else {
+      spans.push_back(span);
+    }
+    i = last;
+  }
+  return spans;
+}
+
+// Every way of filling `slots` slots with bits (a 0-bit takes two, a 1-bit
+// three).
+void Fillings(std::int64_t slots, std::vector<std::uint8_t>& prefix, std::vector<std::vector<std::uint8_t>>& out) {
+  if (slots == 0) {
+    out.push_back(prefix);
+    return;
+  }
+  for (const std::uint8_t bit : {std::uint8_t{0}, std::uint8_t{1}}) {
+    const int need = bit != 0 ? 3 : 2;
+    if (slots < need) continue;
+    prefix.push_back(bit);
+    Fillings(slots - need, prefix, out);
+    prefix.pop_back();
+  }
+}
+
+// A stretch of the signal around a doubtful span, and what is left of it
+// without the model.
+class Stretch {
+ public:
+  Stretch(SampleWindow& window, SlotModel& model, const Whitening& whitening, SlotSpan span)
+      : model_(model), whitening_(whitening), line_(model.LineAround((span.first + span.end) / 2)) {
+    const std::int32_t margin = 3 * static_cast<std::int32_t>(whitening.taps.size()) +
+                                static_cast<std::int32_t>(std::ceil(kTrySlots * line_.period));
+    first_ = static_cast<std::int32_t>(std::floor(line_.StartOf(span.first))) - margin;
+    const auto end = static_cast<std::int32_t>(std::ceil(line_.StartOf(span.end))) + margin;
+    std::vector<double> fitted(static_cast<std::size_t>(std::max(0, end - first_)), 0.0);
+    model.Render(line_, first_, fitted);
+    rest_.resize(fitted.size());
+    double cross = 0.0, energy = 0.0;
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+      rest_[i] = window.At(first_ + static_cast<double>(i));
+      cross += rest_[i] * fitted[i];
+      energy += fitted[i] * fitted[i];
+    }
+    amplitude_ = energy > 0.0 ? cross / energy : 0.0;
+    for (std::size_t i = 0; i < fitted.size(); ++i) rest_[i] -= amplitude_ * fitted[i];
+    noise_ = WhitenedNoise(span);
+  }
+
+  bool Usable() const { return amplitude_ != 0.0 && noise_ > 0.0; }
+
+  // Tries every filling of the slots of `bits` from `slot` on and keeps the
+  // best in the model; returns whether that changed it. Notes for each slot
+  // the log-likelihood ratio of the best filling over the best that gives
+  // the slot another shape.
+  bool TryFillings(std::int64_t slot, const std::vector<std::uint8_t>& bits) {
+    std::int64_t slots = 0;
+    for (std::uint8_t bit : bits) slots += bit != 0 ? 3 : 2;
+    std::vector<std::vector<std::uint8_t>> fillings;
+    std::vector<std::uint8_t> prefix;
+    Fillings(slots, prefix, fillings);
+    const auto from = static_cast<std::int32_t>(std::floor(line_.StartOf(slot)));
+    const auto to = static_cast<std::int32_t>(std::ceil(line_.StartOf(slot + slots))) + 1;
+    const std::vector<double> now = Shapes(slot, bits, from, to);
+    const std::vector<double> pull = Pull(from, to);
+    std::vector<double> scores(fillings.size(), 0.0);
+    auto chosen = static_cast<std::size_t>(std::find(fillings.begin(), fillings.end(), bits) - fillings.begin());
+    std::vector<double> change(now.size());
+    for (std::size_t f = 0; f < fillings.size(); ++f) {
+      if (fillings[f] != bits) {
+        const std::vector<double> shapes = Shapes(slot, fillings[f], from, to);
+        for (std::size_t i = 0; i < change.size(); ++i) change[i] = amplitude_ * (shapes[i] - now[i]);
+        scores[f] = Score(change, pull);
+      }
+      if (scores[f] < scores[chosen]) chosen = f;
+    }
+    NoteRatios(slot, fillings, scores, chosen);
+    if (fillings[chosen] == bits) return false;
+    const std::vector<double> shapes = Shapes(slot, fillings[chosen], from, to);
+    for (std::size_t i = 0; i < shapes.size(); ++i) rest_[static_cast<std::size_t>(from - first_) + i] -= amplitude_ * (shapes[i] - now[i]);
+    model_.SetBits(slot, fillings[chosen]);
+    return true;
+  }
+
+  // Starts a sweep: the ratios noted are those of its fillings.
+  void ForgetRatios() { ratios_.clear(); }
+  // The least ratio noted for any slot of the bit spanning [first, end).
+  float RatioOf(std::int64_t first, std::int64_t end) const {
+    double least = std::numeric_limits<double>::infinity();
+    for (std::int64_t s = first; s < end; ++s) {
+      const auto found = ratios_.find(s);
+      if (found != ratios_.end()) least = std::min(least, found->second);
+    }
+    return static_cast<float>(least);
+  }
+
+ private:
+  static std::vector<SlotModel::Shape> SlotShapes(const std::vector<std::uint8_t>& bits) {
+    std::vector<SlotModel::Shape> shapes;
+    for (std::uint8_t bit : bits) {
+      if (bit == 0) {
+        shapes.insert(shapes.end(), 2, SlotModel::Shape{1, 0});
+      } else {
+        shapes.insert(shapes.end(), {SlotModel::Shape{2, 0}, SlotModel::Shape{2, 1}, SlotModel::Shape{1, 0}});
+      }
+    }
+    return shapes;
+  }
+
+  void NoteRatios(std::int64_t slot, const std::vector<std::vector<std::uint8_t>>& fillings,
+                  const std::vector<double>& scores, std::size_t chosen) {
+    const std::vector<SlotModel::Shape> best = SlotShapes(fillings[chosen]);
+    std::vector<double> rival(best.size(), std::numeric_limits<double>::infinity());
+    for (std::size_t f = 0; f < fillings.size(); ++f) {
+      const std::vector<SlotModel::Shape> shapes = SlotShapes(fillings[f]);
+      for (std::size_t i = 0; i < best.size(); ++i) {
+        if (shapes[i].slots != best[i].slots || shapes[i].index != best[i].index) rival[i] = std::min(rival[i], scores[f]);
+      }
+    }
+    for (std::size_t i = 0; i < best.size(); ++i) {
+      const double ratio = (rival[i] - scores[chosen]) / (2.0 * noise_);
+      const auto key = slot + static_cast<std::int64_t>(i);
+      const auto found = ratios_.find(key);
+      ratios_[key] = found == ratios_.end() ? ratio : std::min(found->second, ratio);
+    }
+  }
+
+  // The model of the bits alone over [from, to).
+  std::vector<double> Shapes(std::int64_t slot, const std::vector<std::uint8_t>& bits, std::int32_t from,
+                             std::int32_t to) const {
+    std::vector<double> out(static_cast<std::size_t>(to - from), 0.0);
+    for (std::uint8_t bit : bits) {
+      const int count = bit != 0 ? 3 : 2;
+      for (int i = 0; i < count; ++i, ++slot) {
+        const SlotModel::Shape shape = bit == 0 || i == 2 ? SlotModel::Shape{1, 0}
+                                                          : SlotModel::Shape{2, static_cast<std::uint8_t>(i)};
+        const double start = line_.StartOf(slot);
+        for (auto t = static_cast<std::int32_t>(std::ceil(start)); t < start + line_.period && t < to; ++t) {
+          if (t >= from) out[static_cast<std::size_t>(t - from)] += SlotModel::Value(shape, (t - start) / line_.period);
+        }
+      }
+    }
+    return out;
+  }
+
+  // The rest passed through the filter twice (its correlation), over
+  // [from, to): a change d of the model changes the whitened rest's energy by
+  // d R d - 2 d . pull.
+  std::vector<double> Pull(std::int32_t from, std::int32_t to) const {
+    const std::vector<double>& r = whitening_.correlation;
+    const auto reach = static_cast<std::int32_t>(r.size() / 2);
+    std::vector<double> pull(static_cast<std::size_t>(to - from), 0.0);
+    for (std::int32_t t = from; t < to; ++t) {
+      double sum = 0.0;
+      for (std::int32_t lag = -reach; lag <= reach; ++lag) sum += r[static_cast<std::size_t>(lag + reach)] * RestAt(t - lag);
+      pull[static_cast<std::size_t>(t - from)] = sum;
+    }
+    return pull;
+  }
+
+  double Score(const std::vector<double>& change, const std::vector<double>& pull) const {
+    const std::vector<double>& r = whitening_.correlation;
+    const auto reach = static_cast<std::ptrdiff_t>(r.size() / 2);
+    const auto n = static_cast<std::ptrdiff_t>(change.size());
+    double quadratic = 0.0, linear = 0.0;
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+      const double di = change[static_cast<std::size_t>(i)];
+      if (di == 0.0) continue;
+      linear += di * pull[static_cast<std::size_t>(i)];
+      double sum = 0.0;
+      const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, i - reach), hi = std::min(n - 1, i + reach);
+      for (std::ptrdiff_t j = lo; j <= hi; ++j) sum += r[static_cast<std::size_t>(j - i + reach)] * change[static_cast<std::size_t>(j)];
+      quadratic += di * sum;
+    }
+    return quadratic - 2.0 * linear;
+  }
+
+  double RestAt(std::int32_t t) const {
+    const std::int32_t i = t - first_;
+    return i >= 0 && i < static_cast<std::int32_t>(rest_.size()) ? rest_[static_cast<std::size_t>(i)] : 0.0;
+  }
+
+  // The variance of the whitened rest over the span.
+  double WhitenedNoise(SlotSpan span) const {
+    const std::vector<double>& taps = whitening_.taps;
+    const std::int32_t half = whitening_.HalfLength();
+    const auto from = static_cast<std::int32_t>(std::floor(line_.StartOf(span.first))) - half;
+    const auto to = static_cast<std::int32_t>(std::ceil(line_.StartOf(span.end))) + half;
+    double sum = 0.0;
+    for (std::int32_t t = from; t < to; ++t) {
+      double filtered = 0.0;
+      for (std::int32_t k = -half; k <= half; ++k) filtered += taps[static_cast<std::size_t>(k + half)] * RestAt(t - k);
+      sum += filtered * filtered;
+    }
+    return to > from ? sum / (to - from) : 0.0;
+  }
+
+  SlotModel& model_;
+  const Whitening& whitening_;
+  SlotLine line_;
+  std::int32_t first_ = 0;
+  std::vector<double> rest_;
+  double amplitude_ = 0.0;
+  double noise_ = 0.0;
+  std::map<std::int64_t, double> ratios_;  // by slot, over the sweep under way
+};
+
+// Sweeps the span with fillings until none changes; the span's bits, each
+// with the least ratio the last sweep noted for its slots.
+std::optional<GuidedBits> Redecide(SampleWindow& window, SlotModel& model, const Whitening& whitening, SlotSpan span) {
+  Stretch stretch(window, model, whitening, span);
+  if (!stretch.Usable()) return std::nullopt;
+  for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
+    bool changed = false;
+    stretch.ForgetRatios();
+    for (std::int64_t slot = span.first; slot < span.end;) {
+      const std::vector<std::uint8_t> bits = model.BitsFrom(slot, span.end, kTrySlots);
+      if (bits.size() < 2) break;
+      changed = stretch.TryFillings(slot, bits) || changed;
+      slot += model.BitsFrom(slot, span.end, 3).front() != 0 ? 3 : 2;
+    }
+    if (!changed) break;
+  }
+  GuidedBits guided{span.first, model.BitsFrom(span.first, span.end, span.end - span.first), {}};
+  std::int64_t slot = span.first;
+  for (std::uint8_t bit : guided.bits) {
+    const int slots = bit != 0 ? 3 : 2;
+    guided.confidences.push_back(stretch.RatioOf(slot, slot + slots));
+    slot += slots;
+  }
+  if (slot != span.end) return std::nullopt;
+  return guided;
+}
+
+}  // namespace
+
+SlotGuide RescoreDoubtfulBits(const std::function<SampleWindow()>& openWindow, std::span<const DecodedSymbol> symbols,
+                              std::int32_t readEnd, const StopRequest& stop) {
+  SlotModel model(symbols);
+  const SlotLine last = model.LineAround(model.SlotCount());
+  const double tail = static_cast<double>(kFinishSlots + kTrySlots) * last.period;
+  const std::vector<SlotSpan> spans = DoubtfulSpans(symbols, static_cast<std::int32_t>(readEnd - tail));
+  if (spans.empty()) return {};
+  // The noise is measured over what follows the tuning: the first symbol
+  // that is not a 0-bit on.
+  const auto past = std::find_if(symbols.begin(), symbols.end(),
+                                 [](const DecodedSymbol& s) { return s.symbol != TapeSymbol::Zero; });
+  if (past == symbols.end()) return {};
+  std::optional<Whitening> whitening;
+  {
+    SampleWindow window = openWindow();
+    whitening = MeasureWhitening(window, model, FirstSlotOf(*past), model.SlotCount(), stop);
+  }
+  if (!whitening) return {};
+  SampleWindow window = openWindow();
+  SlotGuide guide;
+  for (const SlotSpan& span : spans) {
+    if (stop.IsRequested()) return {};
+    if (std::optional<GuidedBits> guided = Redecide(window, model, *whitening, span)) guide.push_back(std::move(*guided));
+    window.Forget(model.LineAround(span.first).StartOf(span.first) - 4.0 * static_cast<double>(whitening->taps.size()));
+  }
+  return guide;
+}
+
+}  // namespace varnetta

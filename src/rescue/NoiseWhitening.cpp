@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rescue/NoiseWhitening.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "common/PortableMath.h"
+#include "dsp/Fourier.h"
+
+namespace varnetta {
+
+namespace {
+
+// A spectrum spans this many impulse periods: fine enough to tell apart the
+// bands a lossy coder treats differently.
+constexpr double kSpectrumPeriods = 32.0;
+constexpr std::size_t kMinSegments = 8;
+// At most this many segments are measured, spread over the stretch.
+constexpr std::size_t kMaxSegments = 512;
+
+double Hann(std::size_t i, std::size_t length) {
+  return 0.5 - 0.5 * Cosine(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
+}
+
+struct Spectra {
+  std::vector<double> signal;
+  std::vector<double> noise;
+  std::size_t segments = 0;
+};
+
+// Adds one segment's spectra: the model at the amplitude that fits the
+// signal best, and the rest.
+void AddSegment(SampleWindow& window, const SlotModel& model, const SlotLine& line, std::int32_t first,
+                Spectra& spectra) {
+  const std::size_t length = spectra.signal.size();
+  std::vector<double> fitted(length, 0.0);
+  model.Render(line, first, fitted);
+  std::vector<double> samples(length);
+  double cross = 0.0, energy = 0.0;
+  for (std::size_t i = 0; i < length; ++i) {
+    samples[i] = window.At(first + static_cast<double>(i));
+    cross += samples[i] * fitted[i];
+    energy += fitted[i] * fitted[i];
+  }
+  if (!(energy > 0.0)) return;
+  const double amplitude = cross / energy;
+  std::vector<std::complex<double>> rest(length), part(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const double weight = Hann(i, length);
+    part[i] = weight * amplitude * fitted[i];
+    rest[i] = weight * (samples[i] - amplitude * fitted[i]);
+  }
+  Fourier(part, false);
+  Fourier(rest, false);
+  for (std::size_t k = 0; k < length; ++k) {
+    spectra.signal[k] += std::norm(part[k]);
+    spectra.noise[k] += std::norm(rest[k]);
+  }
+  ++spectra.segments;
+}
+
+Whitening FilterFrom(const Spectra& spectra) {
+  const std::size_t length = spectra.signal.size();
+  std::vector<std::complex<double>> response(length);
+  for (std::size_t k = 0; k < length; ++k) {
+    const bool heard = spectra.signal[k] > spectra.noise[k] && spectra.noise[k] > 0.0;
+    response[k] = heard ? 1.0 / std::sqrt(spectra.noise[k]) : 0.0;
+  }
+  Fourier(response, true);
+  Whitening whitening;
+  const std::size_t half = length / 4;
+  whitening.taps.resize(2 * half + 1);
+  for (std::size_t j = 0; j <= 2 * half; ++j) {
+    const std::size_t at = (j + length - half) % length;
+    whitening.taps[j] = response[at].real() * Hann(j, 2 * half);
+  }
+  const std::size_t n = whitening.taps.size();
+  whitening.correlation.assign(2 * n - 1, 0.0);
+  for (std::size_t lag = 0; lag < n; ++lag) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i + lag < n; ++i) sum += whitening.taps[i] * whitening.taps[i + lag];
+    whitening.correlation[n - 1 + lag] = sum;
+    whitening.correlation[n - 1 - lag] = sum;
+  }
+  return whitening;
+}
+
+}  // namespace
+
+std::optional<Whitening> MeasureWhitening(SampleWindow& window, const SlotModel& model, std::int64_t firstSlot,
+                                          std::int64_t endSlot, const StopRequest& stop) {
+  const SlotLine middle = model.LineAround((firstSlot + endSlot) / 2);
+  if (!(middle.period > 0.0)) return std::nullopt;
+  const std::size_t length = PowerOfTwoAtLeast(static_cast<std::size_t>(std::ceil(kSpectrumPeriods * middle.period)));
+  const auto first = static_cast<std::int32_t>(std::ceil(middle.StartOf(firstSlot)));
+  const auto last = static_cast<std::int32_t>(middle.StartOf(endSlot)) - static_cast<std::int32_t>(length);
+  if (last <= first) return std::nullopt;
+  const std::size_t room = static_cast<std::size_t>(last - first) / (length / 2) + 1;
+  if (room < kMinSegments) return std::nullopt;
+  const std::size_t count = std::min(room, kMaxSegments);
+  const double step = static_cast<double>(last - first) / static_cast<double>(count - 1);
+  Spectra spectra{std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), 0};
+  for (std::size_t s = 0; s < count; ++s) {
+    if (stop.IsRequested()) return std::nullopt;
+    const std::int32_t at = first + static_cast<std::int32_t>(std::lround(step * static_cast<double>(s)));
+    const SlotLine line = model.LineAround(SlotModel::SlotAt(middle, at + static_cast<double>(length) / 2));
+    if (line.period > 0.0) AddSegment(window, model, line, at, spectra);
+    window.Forget(at);
+  }
+  if (spectra.segments < kMinSegments) return std::nullopt;
+  Whitening whitening = FilterFrom(spectra);
+  if (std::all_of(whitening.taps.begin(), whitening.taps.end(), [](double t) { return t == 0.0; })) return std::nullopt;
+  return whitening;
+}
+
+}  // namespace varnetta
