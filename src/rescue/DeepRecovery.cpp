@@ -288,21 +288,20 @@ RunReading ReadRun(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_
       if (TakeReading(attempt, result, readings)) return result;
     }
   }
-  if (const std::optional<Attempt> attempt = furthest.Rescored(in, run, end, accounts)) {
-    if (attempt->reading || attempt->failure) in.report.AppendWorkLog(AttemptText(*attempt));
-    if (TakeReading(*attempt, result, readings)) return result;
-  }
   if (std::optional<SymbolReading> combined = CombineReadings(readings)) {
-    const Attempt attempt{"Сведение прочтений", combined, std::nullopt, {}};
+    const Attempt attempt{"Сведение прочтений", std::move(combined), std::nullopt, {}};
     in.report.AppendWorkLog(AttemptText(attempt));
     AnalysisAttempt& account = accounts.emplace_back();
     account.variant = attempt.label;
     account.deepRecovery = true;
     NoteStop(attempt, account);
-    if (Better(*combined, result.best)) {
-      result.best = std::move(combined);
-      result.variant = attempt.label;
-    }
+    if (TakeReading(attempt, result, readings)) return result;
+  }
+  // Its confidences weigh the noise otherwise, so it joins no combination.
+  if (const std::optional<Attempt> attempt = furthest.Rescored(in, run, end, accounts)) {
+    if (attempt->reading || attempt->failure) in.report.AppendWorkLog(AttemptText(*attempt));
+    std::vector<SymbolReading> alone;
+    TakeReading(*attempt, result, alone);
   }
   return result;
 }

@@ -19,13 +19,19 @@ constexpr double kSpectrumPeriods = 32.0;
 constexpr std::size_t kMinSegments = 8;
 // At most this many segments are measured, spread over the stretch.
 constexpr std::size_t kMaxSegments = 512;
+// Frequencies where the model has less than this share of its loudest say
+// nothing; those where the recording holds less than this share of the
+// model were cut off.
+constexpr double kModelFloor = 1e-4;
+constexpr double kCutOff = 0.25;
 
 double Hann(std::size_t i, std::size_t length) {
   return 0.5 - 0.5 * Cosine(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
 }
 
 struct Spectra {
-  std::vector<double> signal;
+  std::vector<double> recorded;
+  std::vector<double> signal;  // the model's
   std::vector<double> noise;
   std::size_t segments = 0;
 };
@@ -46,27 +52,36 @@ void AddSegment(SampleWindow& window, const SlotModel& model, const SlotLine& li
   }
   if (!(energy > 0.0)) return;
   const double amplitude = cross / energy;
-  std::vector<std::complex<double>> rest(length), part(length);
+  std::vector<std::complex<double>> recorded(length), part(length), rest(length);
   for (std::size_t i = 0; i < length; ++i) {
     const double weight = Hann(i, length);
+    recorded[i] = weight * samples[i];
     part[i] = weight * amplitude * fitted[i];
-    rest[i] = weight * (samples[i] - amplitude * fitted[i]);
+    rest[i] = recorded[i] - part[i];
   }
+  Fourier(recorded, false);
   Fourier(part, false);
   Fourier(rest, false);
   for (std::size_t k = 0; k < length; ++k) {
+    spectra.recorded[k] += std::norm(recorded[k]);
     spectra.signal[k] += std::norm(part[k]);
     spectra.noise[k] += std::norm(rest[k]);
   }
   ++spectra.segments;
 }
 
+// Weighs the frequencies where the model has something to say and the
+// recording holds it: where it holds far less than the model, the channel
+// cut that band off (a lossy coder's low-pass), and what is left there is
+// the model's own, not noise.
 Whitening FilterFrom(const Spectra& spectra) {
   const std::size_t length = spectra.signal.size();
+  const double loudest = *std::max_element(spectra.signal.begin(), spectra.signal.end());
   std::vector<std::complex<double>> response(length);
   for (std::size_t k = 0; k < length; ++k) {
-    const bool heard = spectra.signal[k] > spectra.noise[k] && spectra.noise[k] > 0.0;
-    response[k] = heard ? 1.0 / std::sqrt(spectra.noise[k]) : 0.0;
+    const bool said = spectra.signal[k] > kModelFloor * loudest;
+    const bool held = spectra.recorded[k] > kCutOff * spectra.signal[k];
+    response[k] = said && held && spectra.noise[k] > 0.0 ? 1.0 / std::sqrt(spectra.noise[k]) : 0.0;
   }
   Fourier(response, true);
   Whitening whitening;
@@ -101,7 +116,7 @@ std::optional<Whitening> MeasureWhitening(SampleWindow& window, const SlotModel&
   if (room < kMinSegments) return std::nullopt;
   const std::size_t count = std::min(room, kMaxSegments);
   const double step = static_cast<double>(last - first) / static_cast<double>(count - 1);
-  Spectra spectra{std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), 0};
+  Spectra spectra{std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), 0};
   for (std::size_t s = 0; s < count; ++s) {
     if (stop.IsRequested()) return std::nullopt;
     const std::int32_t at = first + static_cast<std::int32_t>(std::lround(step * static_cast<double>(s)));
