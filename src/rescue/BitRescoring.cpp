@@ -167,26 +167,14 @@ class Stretch {
   }
 
  private:
-  static std::vector<SlotModel::Shape> SlotShapes(const std::vector<std::uint8_t>& bits) {
-    std::vector<SlotModel::Shape> shapes;
-    for (std::uint8_t bit : bits) {
-      if (bit == 0) {
-        shapes.insert(shapes.end(), 2, SlotModel::Shape{1, 0});
-      } else {
-        shapes.insert(shapes.end(), {SlotModel::Shape{2, 0}, SlotModel::Shape{2, 1}, SlotModel::Shape{1, 0}});
-      }
-    }
-    return shapes;
-  }
-
   void NoteRatios(std::int64_t slot, const std::vector<std::vector<std::uint8_t>>& fillings,
                   const std::vector<double>& scores, std::size_t chosen) {
-    const std::vector<SlotModel::Shape> best = SlotShapes(fillings[chosen]);
+    const std::vector<SlotModel::Shape> best = SlotModel::ShapesOfBits(fillings[chosen]);
     std::vector<double> rival(best.size(), std::numeric_limits<double>::infinity());
     for (std::size_t f = 0; f < fillings.size(); ++f) {
-      const std::vector<SlotModel::Shape> shapes = SlotShapes(fillings[f]);
+      const std::vector<SlotModel::Shape> shapes = SlotModel::ShapesOfBits(fillings[f]);
       for (std::size_t i = 0; i < best.size(); ++i) {
-        if (shapes[i].slots != best[i].slots || shapes[i].index != best[i].index) rival[i] = std::min(rival[i], scores[f]);
+        if (shapes[i] != best[i]) rival[i] = std::min(rival[i], scores[f]);
       }
     }
     for (std::size_t i = 0; i < best.size(); ++i) {
@@ -201,17 +189,7 @@ class Stretch {
   std::vector<double> Shapes(std::int64_t slot, const std::vector<std::uint8_t>& bits, std::int32_t from,
                              std::int32_t to) const {
     std::vector<double> out(static_cast<std::size_t>(to - from), 0.0);
-    for (std::uint8_t bit : bits) {
-      const int count = bit != 0 ? 3 : 2;
-      for (int i = 0; i < count; ++i, ++slot) {
-        const SlotModel::Shape shape = bit == 0 || i == 2 ? SlotModel::Shape{1, 0}
-                                                          : SlotModel::Shape{2, static_cast<std::uint8_t>(i)};
-        const double start = line_.StartOf(slot);
-        for (auto t = static_cast<std::int32_t>(std::ceil(start)); t < start + line_.period && t < to; ++t) {
-          if (t >= from) out[static_cast<std::size_t>(t - from)] += SlotModel::Value(shape, (t - start) / line_.period);
-        }
-      }
-    }
+    SlotModel::AddShapes(line_, slot, SlotModel::ShapesOfBits(bits), from, out);
     return out;
   }
 

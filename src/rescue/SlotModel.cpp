@@ -14,6 +14,25 @@ namespace {
 // Symbol ends either side of a slot that its clock is fitted to.
 constexpr std::ptrdiff_t kFitSymbols = 64;
 
+// The shape's value at slot fraction u.
+double Value(SlotModel::Shape shape, double u) {
+  if (shape.slots == 0) return 0.0;
+  return Sine(2.0 * std::numbers::pi * (u + shape.index) / shape.slots);
+}
+
+// The slot shapes of any symbol: a marker's four quarters, the finish's
+// eight eighths.
+std::vector<SlotModel::Shape> ShapesOfSymbol(TapeSymbol symbol) {
+  if (symbol == TapeSymbol::Zero || symbol == TapeSymbol::One) {
+    const std::uint8_t bit = symbol == TapeSymbol::One ? 1 : 0;
+    return SlotModel::ShapesOfBits(std::span(&bit, 1));
+  }
+  const auto count = static_cast<std::uint8_t>(SlotsOf(symbol));
+  std::vector<SlotModel::Shape> shapes;
+  for (std::uint8_t i = 0; i < count; ++i) shapes.push_back({count, i});
+  return shapes;
+}
+
 }  // namespace
 
 SlotModel::SlotModel(std::span<const DecodedSymbol> symbols) {
@@ -24,18 +43,11 @@ SlotModel::SlotModel(std::span<const DecodedSymbol> symbols) {
   sumXX_.push_back(0.0);
   sumXY_.push_back(0.0);
   for (const DecodedSymbol& symbol : symbols) {
-    const int count = SlotsOf(symbol.symbol);
-    const std::int64_t first = symbol.lastSlot + 1 - count;
-    for (int i = 0; i < count; ++i) {
-      if (first + i < 0) continue;
-      Shape& shape = shapes_[static_cast<std::size_t>(first + i)];
-      if (symbol.symbol == TapeSymbol::Zero) {
-        shape = {1, 0};
-      } else if (symbol.symbol == TapeSymbol::One) {
-        shape = i < 2 ? Shape{2, static_cast<std::uint8_t>(i)} : Shape{1, 0};
-      } else {
-        shape = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(i)};
-      }
+    const std::vector<Shape> shapes = ShapesOfSymbol(symbol.symbol);
+    const std::int64_t first = symbol.lastSlot + 1 - static_cast<std::int64_t>(shapes.size());
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      const std::int64_t slot = first + static_cast<std::int64_t>(i);
+      if (slot >= 0) shapes_[static_cast<std::size_t>(slot)] = shapes[i];
     }
     const auto x = static_cast<double>(symbol.lastSlot + 1);
     const auto y = static_cast<double>(symbol.end);
@@ -73,25 +85,35 @@ std::int64_t SlotModel::SlotAt(const SlotLine& line, double t) {
   return static_cast<std::int64_t>(std::floor((t - line.origin) / line.period));
 }
 
-double SlotModel::Value(Shape shape, double u) {
-  if (shape.slots == 0) return 0.0;
-  return Sine(2.0 * std::numbers::pi * (u + shape.index) / shape.slots);
+std::vector<SlotModel::Shape> SlotModel::ShapesOfBits(std::span<const std::uint8_t> bits) {
+  std::vector<Shape> shapes;
+  for (std::uint8_t bit : bits) {
+    if (bit == 0) {
+      shapes.insert(shapes.end(), {Shape{1, 0}, Shape{1, 0}});
+    } else {
+      shapes.insert(shapes.end(), {Shape{2, 0}, Shape{2, 1}, Shape{1, 0}});
+    }
+  }
+  return shapes;
+}
+
+void SlotModel::AddShapes(const SlotLine& line, std::int64_t firstSlot, std::span<const Shape> shapes,
+                          std::int32_t first, std::span<double> out) {
+  const std::int32_t end = first + static_cast<std::int32_t>(out.size());
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    const double start = line.StartOf(firstSlot + static_cast<std::int64_t>(k));
+    if (start >= end) break;
+    const double stop = start + line.period;
+    for (auto i = std::max(first, static_cast<std::int32_t>(std::ceil(start))); i < end && i < stop; ++i) {
+      out[static_cast<std::size_t>(i - first)] += Value(shapes[k], (i - start) / line.period);
+    }
+  }
 }
 
 void SlotModel::Render(const SlotLine& line, std::int32_t first, std::span<double> out) const {
   if (!(line.period > 0.0) || out.empty()) return;
-  const std::int32_t end = first + static_cast<std::int32_t>(out.size());
-  for (std::int64_t slot = std::max<std::int64_t>(0, SlotAt(line, first)); slot < SlotCount(); ++slot) {
-    const double start = line.StartOf(slot);
-    if (start >= end) break;
-    const Shape shape = ShapeOf(slot);
-    if (shape.slots == 0) continue;
-    const auto from = std::max(first, static_cast<std::int32_t>(std::ceil(start)));
-    const double stop = start + line.period;
-    for (std::int32_t i = from; i < end && i < stop; ++i) {
-      out[static_cast<std::size_t>(i - first)] += Value(shape, (i - start) / line.period);
-    }
-  }
+  const std::int64_t from = std::clamp<std::int64_t>(SlotAt(line, first), 0, SlotCount());
+  AddShapes(line, from, std::span(shapes_).subspan(static_cast<std::size_t>(from)), first, out);
 }
 
 std::vector<std::uint8_t> SlotModel::BitsFrom(std::int64_t slot, std::int64_t endSlot, std::int64_t maxSlots) const {
@@ -113,16 +135,8 @@ std::vector<std::uint8_t> SlotModel::BitsFrom(std::int64_t slot, std::int64_t en
 }
 
 void SlotModel::SetBits(std::int64_t slot, std::span<const std::uint8_t> bits) {
-  for (std::uint8_t bit : bits) {
-    if (bit == 0) {
-      shapes_[static_cast<std::size_t>(slot++)] = {1, 0};
-      shapes_[static_cast<std::size_t>(slot++)] = {1, 0};
-    } else {
-      shapes_[static_cast<std::size_t>(slot++)] = {2, 0};
-      shapes_[static_cast<std::size_t>(slot++)] = {2, 1};
-      shapes_[static_cast<std::size_t>(slot++)] = {1, 0};
-    }
-  }
+  const std::vector<Shape> shapes = ShapesOfBits(bits);
+  std::copy(shapes.begin(), shapes.end(), shapes_.begin() + static_cast<std::ptrdiff_t>(slot));
 }
 
 }  // namespace varnetta

@@ -44,10 +44,15 @@ class SlotModel {
   struct Shape {
     std::uint8_t slots = 0;  // 0 where nothing was read
     std::uint8_t index = 0;
+    bool operator==(const Shape&) const = default;
   };
   Shape ShapeOf(std::int64_t slot) const { return shapes_[static_cast<std::size_t>(slot)]; }
-  // The shape's value at slot fraction u.
-  static double Value(Shape shape, double u);
+  // The slot shapes of bits: a 0-bit's two periods, a 1-bit's double
+  // period and its reference.
+  static std::vector<Shape> ShapesOfBits(std::span<const std::uint8_t> bits);
+  // Adds the shapes, from slot `firstSlot` on, into `out` as Render does.
+  static void AddShapes(const SlotLine& line, std::int64_t firstSlot, std::span<const Shape> shapes,
+                        std::int32_t first, std::span<double> out);
 
  private:
   std::vector<Shape> shapes_;
