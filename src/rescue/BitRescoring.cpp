@@ -17,6 +17,9 @@ namespace {
 
 // Bits read with a confidence below this are in doubt.
 constexpr float kDoubtful = 40.0f;
+// A reading with more of its bits in doubt than this share is beyond
+// mending a few slots at a time; trying would only cost time.
+constexpr double kMaxDoubtShare = 0.01;
 // Bits in doubt this close together are one stretch, decided with this many
 // sure bits either side of it.
 constexpr std::ptrdiff_t kJoinWithin = 3;
@@ -77,6 +80,13 @@ std::vector<SlotSpan> DoubtfulSpans(std::span<const DecodedSymbol> symbols, std:
     i = last;
   }
   return spans;
+}
+
+bool TooDoubtful(std::span<const DecodedSymbol> symbols) {
+  const auto bits = std::count_if(symbols.begin(), symbols.end(), IsBit);
+  const auto doubtful = std::count_if(symbols.begin(), symbols.end(),
+                                      [](const DecodedSymbol& s) { return IsBit(s) && s.confidence < kDoubtful; });
+  return static_cast<double>(doubtful) > kMaxDoubtShare * static_cast<double>(bits);
 }
 
 // Every way of filling `slots` slots with bits (a 0-bit takes two, a 1-bit
@@ -290,7 +300,7 @@ SlotGuide RescoreDoubtfulBits(const std::function<SampleWindow()>& openWindow, s
   const SlotLine last = model.LineAround(model.SlotCount());
   const double tail = static_cast<double>(kFinishSlots + kTrySlots) * last.period;
   const std::vector<SlotSpan> spans = DoubtfulSpans(symbols, static_cast<std::int32_t>(readEnd - tail));
-  if (spans.empty()) return {};
+  if (spans.empty() || TooDoubtful(symbols)) return {};
   // The noise is measured over what follows the tuning: the first symbol
   // that is not a 0-bit on.
   const auto past = std::find_if(symbols.begin(), symbols.end(),
