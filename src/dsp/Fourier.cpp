@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/Fourier.h"
 
+#include <map>
 #include <numbers>
 #include <utility>
 
@@ -14,6 +15,23 @@ std::size_t PowerOfTwoAtLeast(std::size_t n) {
   return power;
 }
 
+namespace {
+
+// e^(-2 pi i k / n) for k below n / 2, made once per size and thread.
+const std::vector<std::complex<double>>& Twiddles(std::size_t n) {
+  thread_local std::map<std::size_t, std::vector<std::complex<double>>> tables;
+  std::vector<std::complex<double>>& table = tables[n];
+  if (table.empty()) {
+    for (std::size_t k = 0; k < n / 2; ++k) {
+      const double angle = -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
+      table.emplace_back(Cosine(angle), Sine(angle));
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
 // Iterative radix-2: the values in bit-reversed order, then butterflies of
 // growing span.
 void Fourier(std::vector<std::complex<double>>& values, bool inverse) {
@@ -24,11 +42,11 @@ void Fourier(std::vector<std::complex<double>>& values, bool inverse) {
     j |= bit;
     if (i < j) std::swap(values[i], values[j]);
   }
-  const double sign = inverse ? 1.0 : -1.0;
+  const std::vector<std::complex<double>>& twiddles = Twiddles(n);
   for (std::size_t span = 2; span <= n; span *= 2) {
-    const double angle = sign * 2.0 * std::numbers::pi / static_cast<double>(span);
     for (std::size_t k = 0; k < span / 2; ++k) {
-      const std::complex<double> twiddle(Cosine(angle * static_cast<double>(k)), Sine(angle * static_cast<double>(k)));
+      const std::complex<double> forward = twiddles[k * (n / span)];
+      const std::complex<double> twiddle = inverse ? std::conj(forward) : forward;
       for (std::size_t start = 0; start < n; start += span) {
         const std::complex<double> odd = twiddle * values[start + k + span / 2];
         values[start + k + span / 2] = values[start + k] - odd;

@@ -2,6 +2,7 @@
 #include "rescue/BitRescoring.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -136,30 +137,40 @@ class Stretch {
   // the log-likelihood ratio of the best filling over the best that gives
   // the slot another shape.
   bool TryFillings(std::int64_t slot, const std::vector<std::uint8_t>& bits) {
-    std::int64_t slots = 0;
-    for (std::uint8_t bit : bits) slots += bit != 0 ? 3 : 2;
+    const std::vector<SlotModel::Shape> now = SlotModel::ShapesOfBits(bits);
     std::vector<std::vector<std::uint8_t>> fillings;
     std::vector<std::uint8_t> prefix;
-    Fillings(slots, prefix, fillings);
-    const auto from = static_cast<std::int32_t>(std::floor(line_.StartOf(slot)));
-    const auto to = static_cast<std::int32_t>(std::ceil(line_.StartOf(slot + slots))) + 1;
-    const std::vector<double> now = Shapes(slot, bits, from, to);
-    const std::vector<double> pull = Pull(from, to);
+    Fillings(static_cast<std::int64_t>(now.size()), prefix, fillings);
+    const std::int32_t half = whitening_.HalfLength();
+    const auto from = static_cast<std::int32_t>(std::floor(line_.StartOf(slot))) - half;
+    const auto to = static_cast<std::int32_t>(std::ceil(line_.StartOf(slot + static_cast<std::int64_t>(now.size())))) + 1 + half;
+    const std::vector<double> rest = Filtered(from, to);
+    const FilteredShapes shapes = FilterShapes(slot, now.size(), from, to);
     std::vector<double> scores(fillings.size(), 0.0);
     auto chosen = static_cast<std::size_t>(std::find(fillings.begin(), fillings.end(), bits) - fillings.begin());
-    std::vector<double> change(now.size());
+    std::vector<double> change(rest.size());
     for (std::size_t f = 0; f < fillings.size(); ++f) {
-      if (fillings[f] != bits) {
-        const std::vector<double> shapes = Shapes(slot, fillings[f], from, to);
-        for (std::size_t i = 0; i < change.size(); ++i) change[i] = amplitude_ * (shapes[i] - now[i]);
-        scores[f] = Score(change, pull);
+      if (fillings[f] == bits) continue;
+      const std::vector<SlotModel::Shape> tried = SlotModel::ShapesOfBits(fillings[f]);
+      std::fill(change.begin(), change.end(), 0.0);
+      for (std::size_t i = 0; i < tried.size(); ++i) {
+        if (tried[i] == now[i]) continue;
+        const std::vector<double>& in = shapes[i][KindOf(tried[i])];
+        const std::vector<double>& out = shapes[i][KindOf(now[i])];
+        for (std::size_t t = 0; t < change.size(); ++t) change[t] += amplitude_ * (in[t] - out[t]);
       }
-      if (scores[f] < scores[chosen]) chosen = f;
+      // The whitened rest's energy less what it was.
+      double score = 0.0;
+      for (std::size_t t = 0; t < change.size(); ++t) score += change[t] * (change[t] - 2.0 * rest[t]);
+      scores[f] = score;
+      if (score < scores[chosen]) chosen = f;
     }
     NoteRatios(slot, fillings, scores, chosen);
     if (fillings[chosen] == bits) return false;
-    const std::vector<double> shapes = Shapes(slot, fillings[chosen], from, to);
-    for (std::size_t i = 0; i < shapes.size(); ++i) rest_[static_cast<std::size_t>(from - first_) + i] -= amplitude_ * (shapes[i] - now[i]);
+    std::vector<double> before(rest_.size(), 0.0), after(rest_.size(), 0.0);
+    SlotModel::AddShapes(line_, slot, now, first_, before);
+    SlotModel::AddShapes(line_, slot, SlotModel::ShapesOfBits(fillings[chosen]), first_, after);
+    for (std::size_t i = 0; i < rest_.size(); ++i) rest_[i] -= amplitude_ * (after[i] - before[i]);
     model_.SetBits(slot, fillings[chosen]);
     return true;
   }
@@ -195,44 +206,55 @@ class Stretch {
     }
   }
 
-  // The model of the bits alone over [from, to).
-  std::vector<double> Shapes(std::int64_t slot, const std::vector<std::uint8_t>& bits, std::int32_t from,
-                             std::int32_t to) const {
-    std::vector<double> out(static_cast<std::size_t>(to - from), 0.0);
-    SlotModel::AddShapes(line_, slot, SlotModel::ShapesOfBits(bits), from, out);
-    return out;
+  // The slot shapes a bit may give a slot: a short period, or either half
+  // of a double one.
+  static constexpr std::array<SlotModel::Shape, 3> kBitShapes = {
+      SlotModel::Shape{1, 0}, SlotModel::Shape{2, 0}, SlotModel::Shape{2, 1}};
+  static std::size_t KindOf(SlotModel::Shape shape) {
+    return static_cast<std::size_t>(std::find(kBitShapes.begin(), kBitShapes.end(), shape) - kBitShapes.begin());
   }
 
-  // The rest passed through the filter twice (its correlation), over
-  // [from, to): a change d of the model changes the whitened rest's energy by
-  // d R d - 2 d . pull.
-  std::vector<double> Pull(std::int32_t from, std::int32_t to) const {
-    const std::vector<double>& r = whitening_.correlation;
-    const auto reach = static_cast<std::int32_t>(r.size() / 2);
-    std::vector<double> pull(static_cast<std::size_t>(to - from), 0.0);
+  // Each slot of a stretch in each of the shapes a bit may give it, passed
+  // through the filter, over [from, to).
+  using FilteredShapes = std::vector<std::array<std::vector<double>, kBitShapes.size()>>;
+  FilteredShapes FilterShapes(std::int64_t slot, std::size_t count, std::int32_t from, std::int32_t to) const {
+    const std::vector<double>& taps = whitening_.taps;
+    const std::int32_t half = whitening_.HalfLength();
+    FilteredShapes filtered(count);
+    std::vector<double> unit;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int64_t at = slot + static_cast<std::int64_t>(i);
+      const auto first = static_cast<std::int32_t>(std::floor(line_.StartOf(at)));
+      unit.assign(static_cast<std::size_t>(std::ceil(line_.period)) + 2, 0.0);
+      for (std::size_t k = 0; k < kBitShapes.size(); ++k) {
+        std::fill(unit.begin(), unit.end(), 0.0);
+        SlotModel::AddShapes(line_, at, std::span(&kBitShapes[k], 1), first, unit);
+        std::vector<double>& out = filtered[i][k];
+        out.assign(static_cast<std::size_t>(to - from), 0.0);
+        for (std::size_t u = 0; u < unit.size(); ++u) {
+          if (unit[u] == 0.0) continue;
+          const std::int32_t centre = first + static_cast<std::int32_t>(u) - from;
+          for (std::int32_t j = -half; j <= half; ++j) {
+            const std::int32_t t = centre + j;
+            if (t >= 0 && t < to - from) out[static_cast<std::size_t>(t)] += taps[static_cast<std::size_t>(j + half)] * unit[u];
+          }
+        }
+      }
+    }
+    return filtered;
+  }
+
+  // The rest passed through the filter, over [from, to).
+  std::vector<double> Filtered(std::int32_t from, std::int32_t to) const {
+    const std::vector<double>& taps = whitening_.taps;
+    const std::int32_t half = whitening_.HalfLength();
+    std::vector<double> out(static_cast<std::size_t>(std::max(0, to - from)), 0.0);
     for (std::int32_t t = from; t < to; ++t) {
       double sum = 0.0;
-      for (std::int32_t lag = -reach; lag <= reach; ++lag) sum += r[static_cast<std::size_t>(lag + reach)] * RestAt(t - lag);
-      pull[static_cast<std::size_t>(t - from)] = sum;
+      for (std::int32_t k = -half; k <= half; ++k) sum += taps[static_cast<std::size_t>(k + half)] * RestAt(t - k);
+      out[static_cast<std::size_t>(t - from)] = sum;
     }
-    return pull;
-  }
-
-  double Score(const std::vector<double>& change, const std::vector<double>& pull) const {
-    const std::vector<double>& r = whitening_.correlation;
-    const auto reach = static_cast<std::ptrdiff_t>(r.size() / 2);
-    const auto n = static_cast<std::ptrdiff_t>(change.size());
-    double quadratic = 0.0, linear = 0.0;
-    for (std::ptrdiff_t i = 0; i < n; ++i) {
-      const double di = change[static_cast<std::size_t>(i)];
-      if (di == 0.0) continue;
-      linear += di * pull[static_cast<std::size_t>(i)];
-      double sum = 0.0;
-      const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, i - reach), hi = std::min(n - 1, i + reach);
-      for (std::ptrdiff_t j = lo; j <= hi; ++j) sum += r[static_cast<std::size_t>(j - i + reach)] * change[static_cast<std::size_t>(j)];
-      quadratic += di * sum;
-    }
-    return quadratic - 2.0 * linear;
+    return out;
   }
 
   double RestAt(std::int32_t t) const {
@@ -242,17 +264,13 @@ class Stretch {
 
   // The variance of the whitened rest over the span.
   double WhitenedNoise(SlotSpan span) const {
-    const std::vector<double>& taps = whitening_.taps;
     const std::int32_t half = whitening_.HalfLength();
-    const auto from = static_cast<std::int32_t>(std::floor(line_.StartOf(span.first))) - half;
-    const auto to = static_cast<std::int32_t>(std::ceil(line_.StartOf(span.end))) + half;
+    const std::vector<double> filtered =
+        Filtered(static_cast<std::int32_t>(std::floor(line_.StartOf(span.first))) - half,
+                 static_cast<std::int32_t>(std::ceil(line_.StartOf(span.end))) + half);
     double sum = 0.0;
-    for (std::int32_t t = from; t < to; ++t) {
-      double filtered = 0.0;
-      for (std::int32_t k = -half; k <= half; ++k) filtered += taps[static_cast<std::size_t>(k + half)] * RestAt(t - k);
-      sum += filtered * filtered;
-    }
-    return to > from ? sum / (to - from) : 0.0;
+    for (double x : filtered) sum += x * x;
+    return filtered.empty() ? 0.0 : sum / static_cast<double>(filtered.size());
   }
 
   SlotModel& model_;

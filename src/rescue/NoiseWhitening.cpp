@@ -30,6 +30,7 @@ double Hann(std::size_t i, std::size_t length) {
 }
 
 struct Spectra {
+  std::vector<double> window;  // the Hann window of a segment
   std::vector<double> recorded;
   std::vector<double> signal;  // the model's
   std::vector<double> noise;
@@ -40,7 +41,7 @@ struct Spectra {
 // signal best, and the rest.
 void AddSegment(SampleWindow& window, const SlotModel& model, const SlotLine& line, std::int32_t first,
                 Spectra& spectra) {
-  const std::size_t length = spectra.signal.size();
+  const std::size_t length = spectra.window.size();
   std::vector<double> fitted(length, 0.0);
   model.Render(line, first, fitted);
   std::vector<double> samples(length);
@@ -54,7 +55,7 @@ void AddSegment(SampleWindow& window, const SlotModel& model, const SlotLine& li
   const double amplitude = cross / energy;
   std::vector<std::complex<double>> recorded(length), part(length), rest(length);
   for (std::size_t i = 0; i < length; ++i) {
-    const double weight = Hann(i, length);
+    const double weight = spectra.window[i];
     recorded[i] = weight * samples[i];
     part[i] = weight * amplitude * fitted[i];
     rest[i] = recorded[i] - part[i];
@@ -91,14 +92,6 @@ Whitening FilterFrom(const Spectra& spectra) {
     const std::size_t at = (j + length - half) % length;
     whitening.taps[j] = response[at].real() * Hann(j, 2 * half);
   }
-  const std::size_t n = whitening.taps.size();
-  whitening.correlation.assign(2 * n - 1, 0.0);
-  for (std::size_t lag = 0; lag < n; ++lag) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i + lag < n; ++i) sum += whitening.taps[i] * whitening.taps[i + lag];
-    whitening.correlation[n - 1 + lag] = sum;
-    whitening.correlation[n - 1 - lag] = sum;
-  }
   return whitening;
 }
 
@@ -116,7 +109,8 @@ std::optional<Whitening> MeasureWhitening(SampleWindow& window, const SlotModel&
   if (room < kMinSegments) return std::nullopt;
   const std::size_t count = std::min(room, kMaxSegments);
   const double step = static_cast<double>(last - first) / static_cast<double>(count - 1);
-  Spectra spectra{std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), 0};
+  Spectra spectra{{}, std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), 0};
+  for (std::size_t i = 0; i < length; ++i) spectra.window.push_back(Hann(i, length));
   for (std::size_t s = 0; s < count; ++s) {
     if (stop.IsRequested()) return std::nullopt;
     const std::int32_t at = first + static_cast<std::int32_t>(std::lround(step * static_cast<double>(s)));

@@ -18,8 +18,6 @@ namespace varnetta {
 // choice weighed against it counts the faint frequencies most.
 struct Whitening {
   std::vector<double> taps;  // symmetric about the middle one
-  // The taps' correlation with themselves at lags -(n - 1) .. n - 1.
-  std::vector<double> correlation;
   std::int32_t HalfLength() const { return static_cast<std::int32_t>(taps.size() / 2); }
 };
 

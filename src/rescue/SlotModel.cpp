@@ -14,11 +14,6 @@ namespace {
 // Symbol ends either side of a slot that its clock is fitted to.
 constexpr std::ptrdiff_t kFitSymbols = 64;
 
-// The shape's value at slot fraction u.
-double Value(SlotModel::Shape shape, double u) {
-  if (shape.slots == 0) return 0.0;
-  return Sine(2.0 * std::numbers::pi * (u + shape.index) / shape.slots);
-}
 
 // The slot shapes of any symbol: a marker's four quarters, the finish's
 // eight eighths.
@@ -97,15 +92,26 @@ std::vector<SlotModel::Shape> SlotModel::ShapesOfBits(std::span<const std::uint8
   return shapes;
 }
 
+// Each slot's samples step along its sine by a rotation: two sines and
+// cosines a slot rather than one sine a sample.
 void SlotModel::AddShapes(const SlotLine& line, std::int64_t firstSlot, std::span<const Shape> shapes,
                           std::int32_t first, std::span<double> out) {
   const std::int32_t end = first + static_cast<std::int32_t>(out.size());
   for (std::size_t k = 0; k < shapes.size(); ++k) {
     const double start = line.StartOf(firstSlot + static_cast<std::int64_t>(k));
     if (start >= end) break;
+    if (shapes[k].slots == 0) continue;
     const double stop = start + line.period;
-    for (auto i = std::max(first, static_cast<std::int32_t>(std::ceil(start))); i < end && i < stop; ++i) {
-      out[static_cast<std::size_t>(i - first)] += Value(shapes[k], (i - start) / line.period);
+    const auto from = std::max(first, static_cast<std::int32_t>(std::ceil(start)));
+    const double turn = 2.0 * std::numbers::pi / (line.period * shapes[k].slots);
+    const double phase = turn * ((from - start) + line.period * shapes[k].index);
+    const double stepCos = Cosine(turn), stepSin = Sine(turn);
+    double c = Cosine(phase), s = Sine(phase);
+    for (auto i = from; i < end && i < stop; ++i) {
+      out[static_cast<std::size_t>(i - first)] += s;
+      const double next = s * stepCos + c * stepSin;
+      c = c * stepCos - s * stepSin;
+      s = next;
     }
   }
 }
