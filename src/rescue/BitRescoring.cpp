@@ -42,9 +42,10 @@ bool IsBit(const DecodedSymbol& symbol) {
 
 std::int64_t FirstSlotOf(const DecodedSymbol& symbol) { return symbol.lastSlot + 1 - SlotsOf(symbol.symbol); }
 
-// Bits next to anything else are left as read: where the grammar takes a
-// marker or the finish is its own to decide, and a second decoding that
-// reads the bits before them right may read them too.
+// Bits next to anything else are left as read, and so are those ending
+// after `before`: where the grammar takes a marker or the finish is its own
+// to decide, and a second decoding that reads the bits before them right
+// may read them too.
 std::vector<bool> Guidable(std::span<const DecodedSymbol> symbols, std::int32_t before) {
   std::vector<bool> guidable(symbols.size());
   for (std::size_t i = 0; i < symbols.size(); ++i) {
