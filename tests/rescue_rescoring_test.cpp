@@ -65,7 +65,7 @@ Fixture MakeFixture() {
   for (double& x : samples) x += noise(random);
   f.source = MemorySource(std::move(samples));
   StopRequest stop;
-  f.run = JoinToneRuns(FindToneRuns(f.source, 0, 0, f.source.SampleCount(), 0.0, stop)).front();
+  f.run = JoinToneRuns(FindToneRuns(f.source, 1, 0, f.source.SampleCount(), 0.0, stop)).front();
   return f;
 }
 

@@ -332,11 +332,8 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoverySt
                                   const Tally& sweepSaved) {
   DeepRecoveryResult result;
   in.report.SetStage("Глубокое восстановление");
-  std::vector<ToneRun> runs;
-  for (std::int32_t c = 0; c < std::min(2, in.source.ChannelCount()); ++c) {
-    const std::vector<ToneRun> found = FindToneRuns(in.source, c, stretch.first, stretch.end, stretch.gateRms, in.stop);
-    runs.insert(runs.end(), found.begin(), found.end());
-  }
+  std::vector<ToneRun> runs = FindToneRuns(in.source, std::min(2, in.source.ChannelCount()), stretch.first,
+                                           stretch.end, stretch.gateRms, in.stop);
   runs = JoinToneRuns(std::move(runs));
   in.report.AppendWorkLog(FormatText("Глубокое восстановление, отсчёты %d - %d: найдено тонов: %d.\r\n",
                                      stretch.first, stretch.end, static_cast<int>(runs.size())));

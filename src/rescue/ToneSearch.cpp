@@ -78,31 +78,38 @@ bool Agree(double a, double b) { return std::abs(a - b) <= kPeriodAgreement * st
 
 }  // namespace
 
-std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channel, std::int32_t first,
+// Block by block, every channel at a block before the next block, so that
+// the channels share each read of the recording.
+std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channels, std::int32_t first,
                                   std::int32_t end, double gateRms, const StopRequest& stop) {
-  std::vector<ToneRun> runs;
+  std::vector<std::vector<ToneRun>> found(static_cast<std::size_t>(std::max(0, channels)));
   std::vector<double> block(kToneBlock);
   std::vector<double> scratch;
   double rho[kMaxLag + 1] = {};
   std::vector<double> probe(kGateProbe);
   for (std::int32_t start = first; end - start >= kToneBlock && !stop.IsRequested(); start += kToneBlock) {
-    if (gateRms > 0.0) {
-      source.Read(channel, start + (kToneBlock - kGateProbe) / 2, probe);
-      if (Rms(probe) < gateRms) continue;
-    }
-    source.Read(channel, start, block);
-    if (!Autocorrelate(block, scratch, rho)) continue;
-    const double period = TonePeriod(rho);
-    if (period == 0.0) continue;
-    if (!runs.empty() && runs.back().end == start && Agree(runs.back().period, period)) {
-      ToneRun& run = runs.back();
-      const double blocks = static_cast<double>(run.end - run.first) / kToneBlock;
-      run.period = (run.period * blocks + period) / (blocks + 1.0);
-      run.end = start + kToneBlock;
-    } else {
-      runs.push_back({start, start + kToneBlock, period});
+    for (std::int32_t channel = 0; channel < channels; ++channel) {
+      if (gateRms > 0.0) {
+        source.Read(channel, start + (kToneBlock - kGateProbe) / 2, probe);
+        if (Rms(probe) < gateRms) continue;
+      }
+      source.Read(channel, start, block);
+      if (!Autocorrelate(block, scratch, rho)) continue;
+      const double period = TonePeriod(rho);
+      if (period == 0.0) continue;
+      std::vector<ToneRun>& runs = found[static_cast<std::size_t>(channel)];
+      if (!runs.empty() && runs.back().end == start && Agree(runs.back().period, period)) {
+        ToneRun& run = runs.back();
+        const double blocks = static_cast<double>(run.end - run.first) / kToneBlock;
+        run.period = (run.period * blocks + period) / (blocks + 1.0);
+        run.end = start + kToneBlock;
+      } else {
+        runs.push_back({start, start + kToneBlock, period});
+      }
     }
   }
+  std::vector<ToneRun> runs;
+  for (const std::vector<ToneRun>& channelRuns : found) runs.insert(runs.end(), channelRuns.begin(), channelRuns.end());
   return runs;
 }
 

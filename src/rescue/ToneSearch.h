@@ -23,11 +23,12 @@ inline constexpr double kMaxTonePeriod = 48.0;
 // Tone runs are judged and bounded in blocks of this many samples.
 inline constexpr std::int32_t kToneBlock = 2048;
 
-// The tone runs of one channel within [first, end), in order, judged block by
+// The tone runs of the first `channels` channels within [first, end), each
+// channel's in order and the channels one after another, judged block by
 // block from the autocorrelation. Blocks whose middle is quieter than
 // gateRms (RMS) are passed over unread. Stops early, with what it found,
 // when a stop is requested.
-std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channel, std::int32_t first,
+std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channels, std::int32_t first,
                                   std::int32_t end, double gateRms, const StopRequest& stop);
 
 // The runs of several channels as one list in order: runs that overlap are
