@@ -79,13 +79,11 @@ ProducedChannels RecoverySource(const AudioClip& clip) {
   return ProducedChannels(clip.OpenChannels(channels));
 }
 
-// Reads the stretch again with deep recovery, from the channels of the
-// source, and notes what it did in the piece's account; false when a stop
-// was requested.
-bool Recover(ProcessingContext& context, const RecoveryStretch& stretch, const Tally& sweepSaved,
-             PieceAccount& piece) {
+// Reads the stretch again with deep recovery and notes what it did in the
+// piece's account; false when a stop was requested.
+bool Recover(ProcessingContext& context, StretchSource& source, const RecoveryStretch& stretch,
+             const Tally& sweepSaved, PieceAccount& piece) {
   if (stretch.end <= stretch.first) return true;
-  ProducedChannels source = RecoverySource(context.sourceClip);
   DeepRecoveryResult result = RecoverStretch(DeepRecoveryInputs{context.settings, source, context.recording, context,
                                                                 context.stopRequested, context.keepTraces},
                                              stretch, sweepSaved);
@@ -123,8 +121,9 @@ void ProcessWholeRecording(ProcessingContext& context, ProcessedRecording& proce
     return;
   }
   if (!DeepRecoveryOn(context)) return;
-  processed.continueQueue =
-      Recover(context, RecoveryStretch{0, samples, 0.0}, result.tallies.saved, processed.account.pieces.back());
+  ProducedChannels source = RecoverySource(context.sourceClip);
+  processed.continueQueue = Recover(context, source, RecoveryStretch{0, samples, 0.0}, result.tallies.saved,
+                                    processed.account.pieces.back());
 }
 
 // Channel `channel` of the whole recording, read through a window of its own.
@@ -159,22 +158,21 @@ bool FindNextTapeStart(ProcessingContext& context, const ChannelLevels& levels, 
 // piece also the signal before it, accounted as a piece 0 when deep recovery
 // tried anything there. Blocks far quieter than the piece's tuning are gaps
 // between tape files and are passed over.
-bool RecoverAroundPiece(ProcessingContext& context, const SweepPiece& piece, std::int32_t tuneLength,
-                        const SweepResult& sweep, ProcessedRecording& processed) {
+bool RecoverAroundPiece(ProcessingContext& context, StretchSource& source, const SweepPiece& piece,
+                        std::int32_t tuneLength, const SweepResult& sweep, ProcessedRecording& processed) {
   const std::int32_t first = piece.firstSample;
   constexpr double kGapBelowTuning = 0.1;
-  ProducedChannels source = RecoverySource(context.sourceClip);
   const double gate = kGapBelowTuning * StretchRms(source, first, first + tuneLength);
   if (piece.fileNumber == 1) {
     PieceAccount before;
     before.number = 0;
     before.end = first;
-    const bool goOn = Recover(context, RecoveryStretch{0, first, gate}, {}, before);
+    const bool goOn = Recover(context, source, RecoveryStretch{0, first, gate}, {}, before);
     if (!before.attempts.empty()) processed.account.pieces.insert(processed.account.pieces.begin(), std::move(before));
     if (!goOn) return false;
   }
   const std::int32_t from = first + sweep.goodFileEnd.value_or(0);
-  return Recover(context, RecoveryStretch{from, piece.endSample, gate}, sweep.tallies.saved,
+  return Recover(context, source, RecoveryStretch{from, piece.endSample, gate}, sweep.tallies.saved,
                  processed.account.pieces.back());
 }
 
@@ -190,6 +188,9 @@ void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
     processed.continueQueue = false;
     return;
   }
+  // One source for every stretch deep recovery reads, so that its buffers
+  // are made once.
+  ProducedChannels recoverySource = RecoverySource(context.sourceClip);
   bool last = false;
   for (std::int32_t piece = 1; !last; ++piece) {
     const std::int32_t first = start;
@@ -201,7 +202,8 @@ void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
     AssignChannels(context, first, start);
     const SweepPiece swept{piece, false, first, start};
     const SweepResult result = Sweep(context, swept, processed);
-    if (result.stopped || (DeepRecoveryOn(context) && !RecoverAroundPiece(context, swept, tuneLength, result, processed))) {
+    if (result.stopped ||
+        (DeepRecoveryOn(context) && !RecoverAroundPiece(context, recoverySource, swept, tuneLength, result, processed))) {
       processed.continueQueue = false;
       return;
     }
