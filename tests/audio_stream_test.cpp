@@ -34,8 +34,9 @@ std::vector<Signal> KnownChannels(std::size_t count) {
 }
 
 // Stretches anywhere, on and back, of one channel or of several read in
-// turn through one reader, as the passes and a mix read them, hold what the
-// channels read through from the start hold.
+// turn through one reader, as the passes and a mix read them, long ones and
+// short ones that jump about as a search probes, hold what the channels read
+// through from the start hold.
 void ExpectStretchesMatch(const AudioClip& clip, const std::vector<Signal>& expected) {
   std::mt19937 random(5);
   std::vector<std::int32_t> all;
@@ -45,7 +46,7 @@ void ExpectStretchesMatch(const AudioClip& clip, const std::vector<Signal>& expe
   ASSERT_EQ(expected.front().size(), kFrames);
   for (int stretch = 0; stretch < 300; ++stretch) {
     const auto first = static_cast<std::int64_t>(random() % (kFrames + 10)) - 5;
-    Signal out(random() % 70'000);
+    Signal out(random() % (stretch % 2 == 0 ? 70'000 : 300));
     for (std::size_t c = 0; c < channels.size(); ++c) {
       channels[c]->Produce(first, out);
       for (std::size_t j = 0; j < out.size(); ++j) {

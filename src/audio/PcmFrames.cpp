@@ -32,12 +32,19 @@ class SampleConverter<Order, SampleEncoding::Signed16> {
 // The stored bytes of a run of frames.
 struct FrameBlock {
   std::vector<std::uint8_t> bytes;
+  std::int64_t first = 0;
   std::int64_t frames = 0;
   bool read = false;  // false when the file could not be read there
+
+  bool Holds(std::int64_t from, std::int64_t end) const { return from >= first && end <= first + frames; }
 };
 
 // Bytes of frames read at once.
 constexpr std::int64_t kBlockBytes = std::int64_t{1} << 20;
+// A read of at most this many bytes away from where the reader left off, in
+// no block it holds, reads only its own frames: a search that probes a long
+// stretch here and there then reads what it probes, not all of the stretch.
+constexpr std::int64_t kGlimpseBytes = 4096;
 
 template <ByteOrder Order, SampleEncoding Encoding>
 class PcmReader final : public SampleReader {
@@ -45,42 +52,67 @@ class PcmReader final : public SampleReader {
   PcmReader(std::shared_ptr<const ByteSource> file, const FrameLayout& layout)
       : file_(std::move(file)),
         layout_(layout),
-        blockFrames_(std::max<std::int64_t>(1, kBlockBytes / layout.frameStride)) {}
+        blockFrames_(std::max<std::int64_t>(1, kBlockBytes / layout.frameStride)),
+        glimpseFrames_(kGlimpseBytes / layout.frameStride) {}
 
   void Read(std::int32_t channel, std::int64_t first, std::span<double> out) override {
-    const auto load = [this](std::int64_t i, FrameBlock& b) { Load(i, b); };
-    ReadThroughBlocks(blocks_, blockFrames_, first, out, load,
-                      [&](const FrameBlock& block, std::int64_t offset, std::span<double> part) {
-                        if (!block.read) {
-                          std::fill(part.begin(), part.end(), 0.0);
-                          return;
-                        }
-                        const std::uint8_t* sample =
-                            block.bytes.data() + offset * layout_.frameStride + std::int64_t{channel} * kBytes;
-                        for (double& value : part) {
-                          value = convert_(sample);
-                          sample += layout_.frameStride;
-                        }
-                      });
+    const std::int64_t end = first + static_cast<std::int64_t>(out.size());
+    if (Glimpsed(first, end)) {
+      Take(glimpse_, channel, first - glimpse_.first, out);
+    } else {
+      const auto load = [this](std::int64_t i, FrameBlock& b) { Load(i * blockFrames_, blockFrames_, b); };
+      ReadThroughBlocks(blocks_, blockFrames_, first, out, load,
+                        [&](const FrameBlock& block, std::int64_t offset, std::span<double> part) {
+                          Take(block, channel, offset, part);
+                        });
+    }
+    readEnd_ = end;
   }
 
  private:
   static constexpr int kBytes = BytesPerSample(Encoding);
 
-  void Load(std::int64_t index, FrameBlock& block) const {
-    const std::int64_t firstFrame = index * blockFrames_;
-    block.frames = std::min(blockFrames_, layout_.frameCount - firstFrame);
+  // Whether frames [first, end) are in the glimpse, read into it when they
+  // make a short read that jumps.
+  bool Glimpsed(std::int64_t first, std::int64_t end) {
+    if (end == first) return false;
+    if (glimpse_.Holds(first, end)) return true;
+    if (end - first > glimpseFrames_ || first == readEnd_ || blocks_.Holds(first / blockFrames_)) return false;
+    Load(first, end - first, glimpse_);
+    return true;
+  }
+
+  // Channel `channel` of the block from its frame `offset` on.
+  void Take(const FrameBlock& block, std::int32_t channel, std::int64_t offset, std::span<double> out) const {
+    if (!block.read) {
+      std::fill(out.begin(), out.end(), 0.0);
+      return;
+    }
+    const std::uint8_t* sample = block.bytes.data() + offset * layout_.frameStride + std::int64_t{channel} * kBytes;
+    for (double& value : out) {
+      value = convert_(sample);
+      sample += layout_.frameStride;
+    }
+  }
+
+  // Loads up to `frames` frames from frame `first` on into block.
+  void Load(std::int64_t first, std::int64_t frames, FrameBlock& block) const {
+    block.first = first;
+    block.frames = std::min(frames, layout_.frameCount - first);
     // The last frame's bytes end with its last sample.
     const std::int64_t bytes = (block.frames - 1) * layout_.frameStride + layout_.channelCount * kBytes;
     block.bytes.resize(static_cast<std::size_t>(bytes));
-    block.read = file_->ReadAt(layout_.start + firstFrame * layout_.frameStride, block.bytes);
+    block.read = file_->ReadAt(layout_.start + first * layout_.frameStride, block.bytes);
   }
 
   std::shared_ptr<const ByteSource> file_;
   FrameLayout layout_;
   std::int64_t blockFrames_;
+  std::int64_t glimpseFrames_;
   SampleConverter<Order, Encoding> convert_;
   RecentBlocks<FrameBlock> blocks_;
+  FrameBlock glimpse_;
+  std::int64_t readEnd_ = -1;  // where the last read ended
 };
 
 template <ByteOrder Order, SampleEncoding Encoding>
