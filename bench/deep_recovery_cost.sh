@@ -2,14 +2,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What deep recovery costs: the CPU time of varnetta-cli with --deep-recovery
 # against --no-deep-recovery, the two run in turn (interleaved, so that a
-# machine warming up or busy elsewhere weighs on both alike), on
+# machine warming up or busy elsewhere weighs on both alike; each first in
+# every other pair), on
 #   side A and side B (make_recordings.sh), which the sweep reads: deep
-#     recovery should add next to nothing;
+#     recovery should add next to nothing. On side A it does nothing at all
+#     (the whole recording is one piece and the sweep reads its file), so
+#     its difference is the noise of the measurement itself;
 #   10 minutes of stereo white noise, 10 minutes of tape signal 15 dB
 #     below its noise, and 10 minutes of tape signal 4 dB below its noise
 #     (its tones are found, its files cannot be read), which nobody can
 #     read: deep recovery searches all of it.
-# Prints the medians of user and of user+system time for both modes.
+# Prints the medians of user and of user+system time for both modes, and the
+# median of the differences between the runs of each pair (on minus off, run
+# one after the other), which a machine whose speed drifts sways least.
 # Usage: bench/deep_recovery_cost.sh [BUILD_DIR] [RUNS]   (default: build, 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,18 +68,28 @@ cost_case() {  # label, recording, options...
   shift 2
   : >"$work/off.txt"
   : >"$work/on.txt"
-  for _ in $(seq "$runs"); do
-    run_once "$work/off.txt" "$recording" --no-deep-recovery "$@"
-    run_once "$work/on.txt" "$recording" --deep-recovery "$@"
+  # Which mode of a pair runs first alternates, so that whatever running
+  # first or second does to a run weighs on both modes alike.
+  for run in $(seq "$runs"); do
+    if [ $(( run % 2 )) = 1 ]; then
+      run_once "$work/off.txt" "$recording" --no-deep-recovery "$@"
+      run_once "$work/on.txt" "$recording" --deep-recovery "$@"
+    else
+      run_once "$work/on.txt" "$recording" --deep-recovery "$@"
+      run_once "$work/off.txt" "$recording" --no-deep-recovery "$@"
+    fi
   done
-  local offUser onUser offAll onAll
+  local offUser onUser offAll onAll pairAll
   offUser=$(awk '{ print $1 }' "$work/off.txt" | median)
   onUser=$(awk '{ print $1 }' "$work/on.txt" | median)
   offAll=$(awk '{ print $1 + $2 }' "$work/off.txt" | median)
   onAll=$(awk '{ print $1 + $2 }' "$work/on.txt" | median)
-  awk -v label="$label" -v runs="$runs" -v ou="$offUser" -v nu="$onUser" -v oa="$offAll" -v na="$onAll" 'BEGIN {
-    printf "%s (median of %d): user %.2f s off, %.2f s on (%+.2f s, %+.1f%%); user+sys %.2f s off, %.2f s on (%+.2f s)\n",
-      label, runs, ou, nu, nu - ou, (ou > 0 ? 100 * (nu - ou) / ou : 0), oa, na, na - oa
+  pairAll=$(paste -d' ' "$work/off.txt" "$work/on.txt" | awk '{ print ($3 + $4) - ($1 + $2) }' | median)
+  awk -v label="$label" -v runs="$runs" -v ou="$offUser" -v nu="$onUser" -v oa="$offAll" -v na="$onAll" \
+    -v pa="$pairAll" 'BEGIN {
+    printf "%s (median of %d): user %.2f s off, %.2f s on (%+.2f s, %+.1f%%); user+sys %.2f s off, %.2f s on (%+.2f s, %+.1f%%); paired user+sys difference %+.3f s (%+.1f%%)\n",
+      label, runs, ou, nu, nu - ou, (ou > 0 ? 100 * (nu - ou) / ou : 0), oa, na, na - oa,
+      (oa > 0 ? 100 * (na - oa) / oa : 0), pa, (oa > 0 ? 100 * pa / oa : 0)
   }'
 }
 
