@@ -15,6 +15,9 @@
 # Prints the medians of user and of user+system time for both modes, and the
 # median of the differences between the runs of each pair (on minus off, run
 # one after the other), which a machine whose speed drifts sways least.
+# With COUNT=instructions it runs each mode once under valgrind's cachegrind
+# instead and prints the instructions each executes in user space: counts that
+# other work on the machine does not sway (system time is not in them).
 # Usage: bench/deep_recovery_cost.sh [BUILD_DIR] [RUNS]   (default: build, 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -93,8 +96,36 @@ cost_case() {  # label, recording, options...
   }'
 }
 
-cost_case "A, 10 minutes, read by the sweep" "$recordings/side-a.wav"
-cost_case "B, 45 minutes, multi-file, read by the sweep" "$recordings/side-b.wav" --multi-file
-cost_case "10 minutes of white noise" "$recordings/white-noise.wav"
-cost_case "10 minutes of tape signal 15 dB under noise" "$recordings/hopeless.wav"
-cost_case "10 minutes of tape signal 4 dB under noise" "$recordings/unreadable.wav"
+instructions_once() {  # recording, options...
+  local recording=$1
+  shift
+  local dir=$work/run
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  ln "$recording" "$dir/" 2>/dev/null || cp "$recording" "$dir/"
+  (cd "$dir" && valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file="$work/cachegrind.out" \
+    "$cli" "$@" "$(basename "$recording")" >/dev/null 2>&1) || true
+  awk '$1 == "summary:" { print $2 }' "$work/cachegrind.out"
+}
+
+instructions_case() {  # label, recording, options...
+  local label=$1 recording=$2
+  shift 2
+  local off on
+  off=$(instructions_once "$recording" --no-deep-recovery "$@")
+  on=$(instructions_once "$recording" --deep-recovery "$@")
+  awk -v label="$label" -v off="$off" -v on="$on" 'BEGIN {
+    printf "%s: %.4g instructions off, %.4g on (%+.4g, %+.2f%%)\n", label, off, on, on - off, 100 * (on - off) / off
+  }'
+}
+
+measure=cost_case
+if [ "${COUNT:-time}" = instructions ]; then
+  command -v valgrind >/dev/null || { echo "COUNT=instructions needs valgrind (Debian package valgrind)" >&2; exit 1; }
+  measure=instructions_case
+fi
+$measure "A, 10 minutes, read by the sweep" "$recordings/side-a.wav"
+$measure "B, 45 minutes, multi-file, read by the sweep" "$recordings/side-b.wav" --multi-file
+$measure "10 minutes of white noise" "$recordings/white-noise.wav"
+$measure "10 minutes of tape signal 15 dB under noise" "$recordings/hopeless.wav"
+$measure "10 minutes of tape signal 4 dB under noise" "$recordings/unreadable.wav"
