@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <numbers>
 #include <vector>
 
+#include "common/PortableMath.h"
 #include "tape/TapeSignalWriter.h"
 
 namespace varnetta {
@@ -82,6 +85,24 @@ TEST(TapeSignalWriter, LaysTheElementsOutInOrder) {
   // Inside the file no sample lies on the line, none beyond the amplitude.
   EXPECT_TRUE(std::none_of(signal->samples.begin() + 33, signal->samples.end() - 44,
                            [&](double s) { return s == 0.0 || std::abs(s) > options.amplitude; }));
+}
+
+// Each half-wave is an arc of a sine through the middles of its samples,
+// high and low in turn: with T = 16 the tuning's half-waves span 8 samples.
+TEST(TapeSignalWriter, TuningIsSineArcsExactly) {
+  TapeSignalOptions options;
+  options.period = 16.0;
+  options.tuneImpulses = 300;
+  const TapeRecord record = SmallRecord();
+  const auto signal = WriteTapeSignal({&record, 1}, options);
+  ASSERT_TRUE(signal);
+  const TapeFileLayout& l = signal->layouts[0];
+  ASSERT_EQ(l.firstMarker - l.tuneStart, 300 * 16);
+  for (std::int64_t k = 0; k < l.firstMarker - l.tuneStart; ++k) {
+    const double sign = (k / 8) % 2 == 0 ? 1.0 : -1.0;
+    const double arc = Sine(std::numbers::pi * (static_cast<double>(k % 8) + 0.5) / 8.0);
+    ASSERT_EQ(signal->samples[static_cast<std::size_t>(l.tuneStart + k)], sign * options.amplitude * arc) << k;
+  }
 }
 
 TEST(TapeSignalWriter, InvertedIsTheNegatedSignal) {

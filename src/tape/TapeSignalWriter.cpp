@@ -2,7 +2,10 @@
 #include "tape/TapeSignalWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 
@@ -34,6 +37,27 @@ double SampleBound(std::span<const TapeRecord> records, const TapeSignalOptions&
          gaps * static_cast<double>(options.gapSilence) + 1.0;
 }
 
+// Sines of the phases a pen meets, kept: without jitter every half-wave of a
+// length meets the same few, and each one costs a correctly rounded sine.
+class RecentSines {
+ public:
+  double operator()(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    Entry& entry = entries_[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits))];
+    if (!entry.filled || entry.bits != bits) entry = {bits, Sine(x), true};
+    return entry.sine;
+  }
+
+ private:
+  static constexpr int kSlotBits = 10;
+  struct Entry {
+    std::uint64_t bits = 0;
+    double sine = 0.0;
+    bool filled = false;
+  };
+  std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+};
+
 // Renders half-waves one after another on a continuous time line: sample k
 // stands for the time k + 0.5 and belongs to the half-wave that holds it.
 class Pen {
@@ -58,7 +82,7 @@ class Pen {
     const double length = time_ - start;
     const double peak = (high ? highSign_ : -highSign_) * options_.amplitude;
     Fill([&](double t) {
-      return peak * std::max(Sine(std::numbers::pi * (t - start) / length), kCrossingFloor);
+      return peak * std::max(sine_(std::numbers::pi * (t - start) / length), kCrossingFloor);
     });
   }
 
@@ -98,6 +122,7 @@ class Pen {
   const TapeSignalOptions& options_;
   Signal& out_;
   std::mt19937 random_;
+  RecentSines sine_;
   double highSign_;
   double nominal_ = 0.0;  // where the last edge belongs
   double time_ = 0.0;     // where it was written
