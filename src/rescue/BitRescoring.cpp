@@ -138,7 +138,7 @@ class Stretch {
   // the log-likelihood ratio of the best filling over the best that gives
   // the slot another shape.
   bool TryFillings(std::int64_t slot, const std::vector<std::uint8_t>& bits) {
-    const std::vector<SlotModel::Shape> now = SlotModel::ShapesOfBits(bits);
+    const std::vector<SlotShape> now = ShapesOfBits(bits);
     std::vector<std::vector<std::uint8_t>> fillings;
     std::vector<std::uint8_t> prefix;
     Fillings(static_cast<std::int64_t>(now.size()), prefix, fillings);
@@ -152,7 +152,7 @@ class Stretch {
     std::vector<double> change(rest.size());
     for (std::size_t f = 0; f < fillings.size(); ++f) {
       if (fillings[f] == bits) continue;
-      const std::vector<SlotModel::Shape> tried = SlotModel::ShapesOfBits(fillings[f]);
+      const std::vector<SlotShape> tried = ShapesOfBits(fillings[f]);
       std::fill(change.begin(), change.end(), 0.0);
       for (std::size_t i = 0; i < tried.size(); ++i) {
         if (tried[i] == now[i]) continue;
@@ -170,7 +170,7 @@ class Stretch {
     if (fillings[chosen] == bits) return false;
     std::vector<double> before(rest_.size(), 0.0), after(rest_.size(), 0.0);
     SlotModel::AddShapes(line_, slot, now, first_, before);
-    SlotModel::AddShapes(line_, slot, SlotModel::ShapesOfBits(fillings[chosen]), first_, after);
+    SlotModel::AddShapes(line_, slot, ShapesOfBits(fillings[chosen]), first_, after);
     for (std::size_t i = 0; i < rest_.size(); ++i) rest_[i] -= amplitude_ * (after[i] - before[i]);
     model_.SetBits(slot, fillings[chosen]);
     return true;
@@ -191,10 +191,10 @@ class Stretch {
  private:
   void NoteRatios(std::int64_t slot, const std::vector<std::vector<std::uint8_t>>& fillings,
                   const std::vector<double>& scores, std::size_t chosen) {
-    const std::vector<SlotModel::Shape> best = SlotModel::ShapesOfBits(fillings[chosen]);
+    const std::vector<SlotShape> best = ShapesOfBits(fillings[chosen]);
     std::vector<double> rival(best.size(), std::numeric_limits<double>::infinity());
     for (std::size_t f = 0; f < fillings.size(); ++f) {
-      const std::vector<SlotModel::Shape> shapes = SlotModel::ShapesOfBits(fillings[f]);
+      const std::vector<SlotShape> shapes = ShapesOfBits(fillings[f]);
       for (std::size_t i = 0; i < best.size(); ++i) {
         if (shapes[i] != best[i]) rival[i] = std::min(rival[i], scores[f]);
       }
@@ -209,9 +209,9 @@ class Stretch {
 
   // The slot shapes a bit may give a slot: a short period, or either half
   // of a double one.
-  static constexpr std::array<SlotModel::Shape, 3> kBitShapes = {
-      SlotModel::Shape{1, 0}, SlotModel::Shape{2, 0}, SlotModel::Shape{2, 1}};
-  static std::size_t KindOf(SlotModel::Shape shape) {
+  static constexpr std::array<SlotShape, 3> kBitShapes = {
+      SlotShape{1, 0}, SlotShape{2, 0}, SlotShape{2, 1}};
+  static std::size_t KindOf(SlotShape shape) {
     return static_cast<std::size_t>(std::find(kBitShapes.begin(), kBitShapes.end(), shape) - kBitShapes.begin());
   }
 

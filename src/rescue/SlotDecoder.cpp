@@ -22,6 +22,12 @@ constexpr std::size_t kPoints = 16;
 // finish impulse.
 enum Shape : std::uint8_t { kS, kL1, kL2, kK1, kK2, kK3, kK4, kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kShapes };
 
+// The decoder's shape of a slot of a bit.
+Shape ShapeOfBitSlot(SlotShape shape) {
+  if (shape.slots == 1) return kS;
+  return shape.index == 0 ? kL1 : kL2;
+}
+
 struct Shapes {
   std::array<std::array<double, kPoints>, kShapes> value{};
   std::array<std::array<double, kPoints>, kShapes> slope{};  // d value / d (slot fraction)
@@ -150,19 +156,12 @@ class GuideCursor {
 
   // The shape the guide gives slot `slot` (asked in increasing order), if any.
   std::optional<Shape> ShapeAt(std::int64_t slot) {
-    for (; next_ < guide_.size(); ++next_, offset_ = 0, bit_ = 0) {
+    for (; next_ < guide_.size(); ++next_, shapes_.clear()) {
       const GuidedBits& stretch = guide_[next_];
       if (slot < stretch.firstSlot) return std::nullopt;
-      while (bit_ < stretch.bits.size()) {
-        const int slots = stretch.bits[bit_] != 0 ? 3 : 2;
-        if (slot < stretch.firstSlot + offset_ + slots) {
-          const auto within = static_cast<int>(slot - stretch.firstSlot - offset_);
-          if (stretch.bits[bit_] == 0) return kS;
-          return within == 0 ? kL1 : within == 1 ? kL2 : kS;
-        }
-        offset_ += slots;
-        ++bit_;
-      }
+      if (shapes_.empty()) shapes_ = ShapesOfBits(stretch.bits);
+      const auto within = static_cast<std::size_t>(slot - stretch.firstSlot);
+      if (within < shapes_.size()) return ShapeOfBitSlot(shapes_[within]);
     }
     return std::nullopt;
   }
@@ -176,7 +175,7 @@ class GuideCursor {
     const GuidedBits& stretch = *std::prev(after);
     std::int64_t last = stretch.firstSlot - 1;
     for (std::size_t i = 0; i < stretch.bits.size() && last < slot; ++i) {
-      last += stretch.bits[i] != 0 ? 3 : 2;
+      last += SlotsOf(stretch.bits[i] != 0 ? TapeSymbol::One : TapeSymbol::Zero);
       if (last == slot) return stretch.confidences[i];
     }
     return std::nullopt;
@@ -184,9 +183,8 @@ class GuideCursor {
 
  private:
   const SlotGuide& guide_;
-  std::size_t next_ = 0;    // the stretch under way
-  std::int64_t offset_ = 0; // slots of it before its bit under way
-  std::size_t bit_ = 0;
+  std::size_t next_ = 0;           // the stretch under way
+  std::vector<SlotShape> shapes_;  // its slots' shapes
 };
 
 class Decoder {
@@ -412,6 +410,18 @@ int SlotsOf(TapeSymbol symbol) {
     case TapeSymbol::Finish: break;
   }
   return 8;
+}
+
+std::vector<SlotShape> ShapesOfBits(std::span<const std::uint8_t> bits) {
+  std::vector<SlotShape> shapes;
+  for (std::uint8_t bit : bits) {
+    if (bit == 0) {
+      shapes.insert(shapes.end(), {SlotShape{1, 0}, SlotShape{1, 0}});
+    } else {
+      shapes.insert(shapes.end(), {SlotShape{2, 0}, SlotShape{2, 1}, SlotShape{1, 0}});
+    }
+  }
+  return shapes;
 }
 
 DecodeOutcome DecodeSlots(SampleWindow& window, SlotClock clock, bool inverse, SymbolSink& sink,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/StopRequest.h"
@@ -70,6 +71,17 @@ using SlotGuide = std::vector<GuidedBits>;  // in slot order, none overlapping
 // The slots a symbol spans: a bit's impulse and reference, the marker's four,
 // the finish impulse's eight.
 int SlotsOf(TapeSymbol symbol);
+
+// One slot's shape: a sine of `slots` slots seen in its slot `index`.
+struct SlotShape {
+  std::uint8_t slots = 0;  // 0 where nothing was read
+  std::uint8_t index = 0;
+  bool operator==(const SlotShape&) const = default;
+};
+
+// The slot shapes of bits: a 0-bit's two periods, a 1-bit's double period
+// and its reference.
+std::vector<SlotShape> ShapesOfBits(std::span<const std::uint8_t> bits);
 
 // Reads the signal slot by slot from the clock on: the most likely sequence
 // of slot shapes under the tape's grammar (a 0-bit is a period and a

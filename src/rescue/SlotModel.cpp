@@ -14,16 +14,15 @@ namespace {
 // Symbol ends either side of a slot that its clock is fitted to.
 constexpr std::ptrdiff_t kFitSymbols = 64;
 
-
 // The slot shapes of any symbol: a marker's four quarters, the finish's
 // eight eighths.
-std::vector<SlotModel::Shape> ShapesOfSymbol(TapeSymbol symbol) {
+std::vector<SlotShape> ShapesOfSymbol(TapeSymbol symbol) {
   if (symbol == TapeSymbol::Zero || symbol == TapeSymbol::One) {
     const std::uint8_t bit = symbol == TapeSymbol::One ? 1 : 0;
-    return SlotModel::ShapesOfBits(std::span(&bit, 1));
+    return ShapesOfBits(std::span(&bit, 1));
   }
   const auto count = static_cast<std::uint8_t>(SlotsOf(symbol));
-  std::vector<SlotModel::Shape> shapes;
+  std::vector<SlotShape> shapes;
   for (std::uint8_t i = 0; i < count; ++i) shapes.push_back({count, i});
   return shapes;
 }
@@ -32,13 +31,13 @@ std::vector<SlotModel::Shape> ShapesOfSymbol(TapeSymbol symbol) {
 
 SlotModel::SlotModel(std::span<const DecodedSymbol> symbols) {
   const std::int64_t slots = symbols.empty() ? 0 : symbols.back().lastSlot + 1;
-  shapes_.assign(static_cast<std::size_t>(slots), Shape{});
+  shapes_.assign(static_cast<std::size_t>(slots), SlotShape{});
   sumX_.push_back(0.0);
   sumY_.push_back(0.0);
   sumXX_.push_back(0.0);
   sumXY_.push_back(0.0);
   for (const DecodedSymbol& symbol : symbols) {
-    const std::vector<Shape> shapes = ShapesOfSymbol(symbol.symbol);
+    const std::vector<SlotShape> shapes = ShapesOfSymbol(symbol.symbol);
     const std::int64_t first = symbol.lastSlot + 1 - static_cast<std::int64_t>(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); ++i) {
       const std::int64_t slot = first + static_cast<std::int64_t>(i);
@@ -80,21 +79,9 @@ std::int64_t SlotModel::SlotAt(const SlotLine& line, double t) {
   return static_cast<std::int64_t>(std::floor((t - line.origin) / line.period));
 }
 
-std::vector<SlotModel::Shape> SlotModel::ShapesOfBits(std::span<const std::uint8_t> bits) {
-  std::vector<Shape> shapes;
-  for (std::uint8_t bit : bits) {
-    if (bit == 0) {
-      shapes.insert(shapes.end(), {Shape{1, 0}, Shape{1, 0}});
-    } else {
-      shapes.insert(shapes.end(), {Shape{2, 0}, Shape{2, 1}, Shape{1, 0}});
-    }
-  }
-  return shapes;
-}
-
 // Each slot's samples step along its sine by a rotation: two sines and
 // cosines a slot rather than one sine a sample.
-void SlotModel::AddShapes(const SlotLine& line, std::int64_t firstSlot, std::span<const Shape> shapes,
+void SlotModel::AddShapes(const SlotLine& line, std::int64_t firstSlot, std::span<const SlotShape> shapes,
                           std::int32_t first, std::span<double> out) {
   const std::int32_t end = first + static_cast<std::int32_t>(out.size());
   for (std::size_t k = 0; k < shapes.size(); ++k) {
@@ -126,7 +113,7 @@ std::vector<std::uint8_t> SlotModel::BitsFrom(std::int64_t slot, std::int64_t en
   std::vector<std::uint8_t> bits;
   const std::int64_t limit = std::min({endSlot, slot + maxSlots, SlotCount()});
   while (slot < limit) {
-    const Shape shape = ShapeOf(slot);
+    const SlotShape shape = ShapeOf(slot);
     if (shape.slots == 1 && slot + 2 <= limit && ShapeOf(slot + 1).slots == 1) {
       bits.push_back(0);
       slot += 2;
@@ -141,7 +128,7 @@ std::vector<std::uint8_t> SlotModel::BitsFrom(std::int64_t slot, std::int64_t en
 }
 
 void SlotModel::SetBits(std::int64_t slot, std::span<const std::uint8_t> bits) {
-  const std::vector<Shape> shapes = ShapesOfBits(bits);
+  const std::vector<SlotShape> shapes = ShapesOfBits(bits);
   std::copy(shapes.begin(), shapes.end(), shapes_.begin() + static_cast<std::ptrdiff_t>(slot));
 }
 

@@ -40,22 +40,13 @@ class SlotModel {
   // Gives the slots from `slot` on the shapes of these bits.
   void SetBits(std::int64_t slot, std::span<const std::uint8_t> bits);
 
-  // One slot's shape: a sine of `slots` slots seen in its slot `index`.
-  struct Shape {
-    std::uint8_t slots = 0;  // 0 where nothing was read
-    std::uint8_t index = 0;
-    bool operator==(const Shape&) const = default;
-  };
-  Shape ShapeOf(std::int64_t slot) const { return shapes_[static_cast<std::size_t>(slot)]; }
-  // The slot shapes of bits: a 0-bit's two periods, a 1-bit's double
-  // period and its reference.
-  static std::vector<Shape> ShapesOfBits(std::span<const std::uint8_t> bits);
+  SlotShape ShapeOf(std::int64_t slot) const { return shapes_[static_cast<std::size_t>(slot)]; }
   // Adds the shapes, from slot `firstSlot` on, into `out` as Render does.
-  static void AddShapes(const SlotLine& line, std::int64_t firstSlot, std::span<const Shape> shapes,
+  static void AddShapes(const SlotLine& line, std::int64_t firstSlot, std::span<const SlotShape> shapes,
                         std::int32_t first, std::span<double> out);
 
  private:
-  std::vector<Shape> shapes_;
+  std::vector<SlotShape> shapes_;
   // Running sums over the symbol ends (slot after, sample) for the fits.
   std::vector<std::int64_t> endSlots_;
   std::vector<double> sumX_, sumY_, sumXX_, sumXY_;
