@@ -19,6 +19,8 @@
 # instead and prints the instructions each executes in user space: counts that
 # other work on the machine does not sway (system time is not in them).
 # Usage: bench/deep_recovery_cost.sh [BUILD_DIR] [RUNS]   (default: build, 5)
+# Needs sox and /usr/bin/time (Debian packages sox, time); COUNT=instructions
+# needs valgrind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
