@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What deep recovery costs: the CPU time of varnetta-cli with --deep-recovery
-# against --no-deep-recovery, the two run in turn (interleaved, so that a
+# What deep recovery costs: the CPU time of varnetta-cli with deep recovery
+# on against off, the two run in turn (interleaved, so that a
 # machine warming up or busy elsewhere weighs on both alike; each first in
 # every other pair), on
 #   side A and side B (make_recordings.sh), which the sweep reads: deep
@@ -52,19 +52,29 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config
+# The mode comes from the settings store, so that both modes run the very
+# same command line: with the options --deep-recovery and
+# --no-deep-recovery, side A, where deep recovery does nothing, ran 1.8 to
+# 4.1% slower "on" in four runs of 21 to 41 pairs.
+for mode in Yes No; do
+  store=$work/config-$mode/Orlenvik/Varnetta.conf
+  mkdir -p "$(dirname "$store")"
+  printf '[Software\\Orlenvik\\Varnetta]\nDeepRecovery=%s\n' "$mode" >"$store"
+  XDG_CONFIG_HOME=$work/config-$mode "$cli" --show-settings | grep -qx "DeepRecovery=$mode.(store)" ||
+    { echo "deep_recovery_cost: varnetta-cli does not read DeepRecovery=$mode from $store" >&2; exit 1; }
+done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-run_once() {  # times file, recording, options...
-  local times=$1 recording=$2
-  shift 2
+run_once() {  # times file, recording, deep recovery (Yes/No), options...
+  local times=$1 recording=$2 mode=$3
+  shift 3
   local dir=$work/run
   rm -rf "$dir"
   mkdir -p "$dir"
   ln "$recording" "$dir/" 2>/dev/null || cp "$recording" "$dir/"
-  (cd "$dir" && /usr/bin/time -f '%U %S' -o "$work/time.txt" "$cli" "$@" "$(basename "$recording")" \
-    >/dev/null 2>&1) || true
+  (cd "$dir" && XDG_CONFIG_HOME=$work/config-$mode /usr/bin/time -f '%U %S' -o "$work/time.txt" \
+    "$cli" "$@" "$(basename "$recording")" >/dev/null 2>&1) || true
   cat "$work/time.txt" >>"$times"
 }
 
@@ -77,11 +87,11 @@ cost_case() {  # label, recording, options...
   # first or second does to a run weighs on both modes alike.
   for run in $(seq "$runs"); do
     if [ $(( run % 2 )) = 1 ]; then
-      run_once "$work/off.txt" "$recording" --no-deep-recovery "$@"
-      run_once "$work/on.txt" "$recording" --deep-recovery "$@"
+      run_once "$work/off.txt" "$recording" No "$@"
+      run_once "$work/on.txt" "$recording" Yes "$@"
     else
-      run_once "$work/on.txt" "$recording" --deep-recovery "$@"
-      run_once "$work/off.txt" "$recording" --no-deep-recovery "$@"
+      run_once "$work/on.txt" "$recording" Yes "$@"
+      run_once "$work/off.txt" "$recording" No "$@"
     fi
   done
   local offUser onUser offAll onAll pairAll
@@ -98,14 +108,14 @@ cost_case() {  # label, recording, options...
   }'
 }
 
-instructions_once() {  # recording, options...
-  local recording=$1
-  shift
+instructions_once() {  # recording, deep recovery (Yes/No), options...
+  local recording=$1 mode=$2
+  shift 2
   local dir=$work/run
   rm -rf "$dir"
   mkdir -p "$dir"
   ln "$recording" "$dir/" 2>/dev/null || cp "$recording" "$dir/"
-  (cd "$dir" && valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file="$work/cachegrind.out" \
+  (cd "$dir" && XDG_CONFIG_HOME=$work/config-$mode valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file="$work/cachegrind.out" \
     "$cli" "$@" "$(basename "$recording")" >/dev/null 2>&1) || true
   awk '$1 == "summary:" { print $2 }' "$work/cachegrind.out"
 }
@@ -114,8 +124,8 @@ instructions_case() {  # label, recording, options...
   local label=$1 recording=$2
   shift 2
   local off on
-  off=$(instructions_once "$recording" --no-deep-recovery "$@")
-  on=$(instructions_once "$recording" --deep-recovery "$@")
+  off=$(instructions_once "$recording" No "$@")
+  on=$(instructions_once "$recording" Yes "$@")
   awk -v label="$label" -v off="$off" -v on="$on" 'BEGIN {
     printf "%s: %.4g instructions off, %.4g on (%+.4g, %+.2f%%)\n", label, off, on, on - off, 100 * (on - off) / off
   }'
