@@ -14,10 +14,10 @@ namespace varnetta {
 template <class Block>
 class RecentBlocks {
  public:
-  // Block number `index`, loaded by load(index, block) into the slot of the
-  // block used least recently unless it is held.
   bool Holds(std::int64_t index) const { return indices_[0] == index || indices_[1] == index; }
 
+  // Block number `index`, loaded by load(index, block) into the slot of the
+  // block used least recently unless it is held.
   template <class Load>
   const Block& Get(std::int64_t index, Load load) {
     for (std::size_t slot = 0; slot < slots_.size(); ++slot) {

@@ -332,9 +332,8 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoverySt
                                   const Tally& sweepSaved) {
   DeepRecoveryResult result;
   in.report.SetStage("Глубокое восстановление");
-  std::vector<ToneRun> runs = FindToneRuns(in.source, std::min(2, in.source.ChannelCount()), stretch.first,
-                                           stretch.end, stretch.gateRms, in.stop);
-  runs = JoinToneRuns(std::move(runs));
+  std::vector<ToneRun> runs = JoinToneRuns(FindToneRuns(in.source, std::min(2, in.source.ChannelCount()),
+                                                        stretch.first, stretch.end, stretch.gateRms, in.stop));
   in.report.AppendWorkLog(FormatText("Глубокое восстановление, отсчёты %d - %d: найдено тонов: %d.\r\n",
                                      stretch.first, stretch.end, static_cast<int>(runs.size())));
   std::int32_t readUpTo = stretch.first;

@@ -76,6 +76,19 @@ double Rms(std::span<const double> block) {
 
 bool Agree(double a, double b) { return std::abs(a - b) <= kPeriodAgreement * std::max(a, b); }
 
+// Adds the tonal block at `start` to the runs: to the last one when it
+// ends there with a period that agrees, else as a run of its own.
+void AddToneBlock(std::vector<ToneRun>& runs, std::int32_t start, double period) {
+  if (!runs.empty() && runs.back().end == start && Agree(runs.back().period, period)) {
+    ToneRun& run = runs.back();
+    const double blocks = static_cast<double>(run.end - run.first) / kToneBlock;
+    run.period = (run.period * blocks + period) / (blocks + 1.0);
+    run.end = start + kToneBlock;
+  } else {
+    runs.push_back({start, start + kToneBlock, period});
+  }
+}
+
 }  // namespace
 
 // Block by block, every channel at a block before the next block, so that
@@ -96,16 +109,7 @@ std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channels, 
       source.Read(channel, start, block);
       if (!Autocorrelate(block, scratch, rho)) continue;
       const double period = TonePeriod(rho);
-      if (period == 0.0) continue;
-      std::vector<ToneRun>& runs = found[static_cast<std::size_t>(channel)];
-      if (!runs.empty() && runs.back().end == start && Agree(runs.back().period, period)) {
-        ToneRun& run = runs.back();
-        const double blocks = static_cast<double>(run.end - run.first) / kToneBlock;
-        run.period = (run.period * blocks + period) / (blocks + 1.0);
-        run.end = start + kToneBlock;
-      } else {
-        runs.push_back({start, start + kToneBlock, period});
-      }
+      if (period != 0.0) AddToneBlock(found[static_cast<std::size_t>(channel)], start, period);
     }
   }
   std::vector<ToneRun> runs;
