@@ -13,7 +13,7 @@
 
 #include "audio/AudioClip.h"
 #include "audio/WavWriter.h"
-#include "recognition/LogText.h"
+#include "results/LogText.h"
 #include "support/ChildProcess.h"
 #include "support/CommandLine.h"
 #include "support/TapeRecordings.h"

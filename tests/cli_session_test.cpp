@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "recognition/LogFiles.h"
-#include "recognition/LogLines.h"
-#include "recognition/LogText.h"
+#include "results/LogFiles.h"
+#include "results/LogLines.h"
+#include "results/LogText.h"
 #include "support/ChildProcess.h"
 #include "support/CommandLine.h"
 #include "support/TapeRecordings.h"

@@ -13,7 +13,7 @@
 #include "audio/AudioClip.h"
 #include "audio/WavWriter.h"
 #include "common/TextFormat.h"
-#include "recognition/LogText.h"
+#include "results/LogText.h"
 #include "support/TapeRecords.h"
 #include "support/TapeSignals.h"
 #include "support/TempDir.h"

@@ -12,7 +12,7 @@
 
 #include "app/ProcessingContext.h"
 #include "common/Progress.h"
-#include "recognition/LogFiles.h"
+#include "results/LogFiles.h"
 #include "support/RecordingReporter.h"
 #include "support/TempDir.h"
 

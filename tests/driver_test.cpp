@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "recognition/Tolerances.h"
+#include "sweep/Tolerances.h"
 #include "support/ChannelLevels.h"
 #include "support/ProcessingFixture.h"
 #include "support/ShortTapes.h"

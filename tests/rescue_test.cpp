@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/WavWriter.h"
-#include "recognition/BinLayout.h"
+#include "results/BinLayout.h"
 #include "support/ProcessingFixture.h"
 #include "tape/TapeSignalWriter.h"
 

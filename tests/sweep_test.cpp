@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dsp/Kernel.h"
-#include "recognition/Tolerances.h"
+#include "sweep/Tolerances.h"
 #include "support/ProcessingFixture.h"
 #include "support/RecordingProgressSink.h"
 #include "support/ReferenceConvolution.h"

@@ -25,7 +25,7 @@
 #include "app/ProcessingContext.h"
 #include "app/QueuedRecording.h"
 #include "audio/WavWriter.h"
-#include "recognition/LogFiles.h"
+#include "results/LogFiles.h"
 #include "settings/AppSettings.h"
 #include "support/RecordingReporter.h"
 #include "support/TapeRecordings.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "common/PathText.h"
-#include "recognition/LogFiles.h"
+#include "results/LogFiles.h"
 
 namespace varnetta {
 

@@ -11,11 +11,11 @@
 #include "app/Reporter.h"
 #include "audio/AudioClip.h"
 #include "common/StopRequest.h"
-#include "recognition/RecordingLocation.h"
-#include "recognition/Sweep.h"
-#include "recognition/SweepReport.h"
-#include "recognition/Tolerances.h"
-#include "recognition/WorkClip.h"
+#include "results/RecordingLocation.h"
+#include "sweep/Sweep.h"
+#include "results/StageReport.h"
+#include "sweep/Tolerances.h"
+#include "sweep/WorkClip.h"
 #include "settings/AppSettings.h"
 #include "tape/WaveParserAmp.h"
 
@@ -36,7 +36,7 @@ struct StageSnapshot {
 // operations through which it reports to the front end. Used by the worker
 // thread only, except for ReadStage (the window's refresh) and stopRequested
 // (set by the window when it closes).
-class ProcessingContext final : public SweepReport {
+class ProcessingContext final : public StageReport {
  public:
   explicit ProcessingContext(Reporter& reporter) : reporter_(reporter) {}
   ProcessingContext(const ProcessingContext&) = delete;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "recognition/RecordingAccount.h"
+#include "results/RecordingAccount.h"
 
 namespace varnetta {
 

@@ -22,7 +22,7 @@
 #include "cli/SettingsReport.h"
 #include "cli/TerminalReporter.h"
 #include "cli/Usage.h"
-#include "recognition/JsonReport.h"
+#include "results/JsonReport.h"
 #include "common/Interrupts.h"
 #include "common/OutputFiles.h"
 #include "common/PathText.h"

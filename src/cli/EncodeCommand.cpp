@@ -18,7 +18,7 @@
 #include "cli/Usage.h"
 #include "common/PathText.h"
 #include "common/Signal.h"
-#include "recognition/BinLayout.h"
+#include "results/BinLayout.h"
 #include "tape/TapeSignalWriter.h"
 
 namespace varnetta {

@@ -9,8 +9,8 @@
 #include "common/PathText.h"
 #include "common/TextFormat.h"
 #include "common/Utf8.h"
-#include "recognition/SignalPicture.h"
-#include "recognition/UniquePath.h"
+#include "results/SignalPicture.h"
+#include "results/UniquePath.h"
 
 namespace varnetta {
 

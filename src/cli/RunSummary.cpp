@@ -6,7 +6,7 @@
 #include "common/PathText.h"
 #include "common/TextFormat.h"
 #include "common/Utf8.h"
-#include "recognition/LogLines.h"
+#include "results/LogLines.h"
 
 namespace varnetta {
 

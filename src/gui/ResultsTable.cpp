@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "common/TextFormat.h"
-#include "recognition/SignalPicture.h"
+#include "results/SignalPicture.h"
 
 namespace varnetta {
 

@@ -7,9 +7,9 @@
 
 #include "common/PathText.h"
 #include "common/TextFormat.h"
-#include "recognition/LogFiles.h"
-#include "recognition/LogLines.h"
-#include "recognition/TapeFileOutput.h"
+#include "results/LogFiles.h"
+#include "results/LogLines.h"
+#include "results/TapeFileOutput.h"
 #include "rescue/BitRescoring.h"
 #include "rescue/ChannelVariants.h"
 #include "rescue/RecoveryLog.h"

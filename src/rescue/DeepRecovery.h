@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/StopRequest.h"
-#include "recognition/RecordingAccount.h"
-#include "recognition/RecordingLocation.h"
-#include "recognition/SweepReport.h"
-#include "recognition/Tally.h"
+#include "results/RecordingAccount.h"
+#include "results/RecordingLocation.h"
+#include "results/StageReport.h"
+#include "results/Tally.h"
 #include "rescue/StretchSource.h"
 #include "settings/AppSettings.h"
 
@@ -29,7 +29,7 @@ struct DeepRecoveryInputs {
   const AppSettings& settings;  // IgnoreCRC, UseLongBinFormat
   StretchSource& source;  // the whole recording, positions counted in it
   const RecordingLocation& recording;
-  SweepReport& report;
+  StageReport& report;
   const StopRequest& stop;
   bool keepTraces = false;  // each attempt keeps what it read near where it stopped
 };

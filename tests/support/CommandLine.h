@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "recognition/LogFiles.h"
+#include "results/LogFiles.h"
 #include "support/ChildProcess.h"
 #include "support/TapeRecordings.h"
 #include "support/TempDir.h"

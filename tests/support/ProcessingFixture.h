@@ -11,7 +11,7 @@
 
 #include "app/ProcessingContext.h"
 #include "app/RecordingDriver.h"
-#include "recognition/LogText.h"
+#include "results/LogText.h"
 #include "support/RecordingReporter.h"
 #include "support/SignalsClip.h"
 #include "support/TempDir.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "audio/WavWriter.h"
-#include "recognition/BinLayout.h"
-#include "recognition/OutputNames.h"
+#include "results/BinLayout.h"
+#include "results/OutputNames.h"
 #include "support/TapeRecords.h"
 #include "support/TempDir.h"
 #include "tape/TapeSignalWriter.h"

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "results/RecordingAccount.h"
+#include "results/StageReport.h"
+#include "results/Tally.h"
+#include "settings/AppSettings.h"
+#include "tape/RecognitionStage.h"
+#include "tape/TapeFile.h"
+
+namespace varnetta {
+
+// Where the verdict of a pass takes effect.
+struct PassOutput {
+  const AppSettings& settings;       // IgnoreCRC, IgnoreErrors, UseLongBinFormat
+  const std::filesystem::path& dir;  // where .bin files are written
+  StageReport& report;               // the stage and the work log
+  SweepTallies& tallies;
+};
+
+// What a pass led to.
+struct PassEffect {
+  bool checksumMatches = false;  // it read the whole tape file and its checksum matched
+  std::uint16_t computedChecksum = 0;
+  // The file it wrote, when it was the first pass of the sweep to read that
+  // tape file, and what its name says of it.
+  std::optional<std::filesystem::path> written;
+  FileVerdict verdict = FileVerdict::Good;
+};
+
+// What one recognition pass leads to, once Recognize has filled record and
+// stopped at stage: the checksum is verified over the pass's data, and by
+// IgnoreCRC and IgnoreErrors the pass is saved (SaveTapeFile, with "_BadCRC"
+// or "_BADRecognize" when saved in spite of a fault) and/or counted as a
+// failure (NoteFailure). The verdict is set as the stage and written to the
+// work log, followed by the message of the save. data holds the bytes the
+// pass read itself, and is null when it read none.
+PassEffect ActOnRecognition(const PassOutput& output, RecognitionStage stage, const TapeFile& record,
+                            const std::vector<std::uint8_t>* data);
+
+}  // namespace varnetta

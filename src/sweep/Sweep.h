@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/StopRequest.h"
+#include "results/LogLines.h"
+#include "results/RecordingAccount.h"
+#include "results/RecordingLocation.h"
+#include "results/StageReport.h"
+#include "results/Tally.h"
+#include "sweep/WorkClip.h"
+#include "settings/AppSettings.h"
+#include "tape/RecognitionStage.h"
+#include "tape/WaveParserAmp.h"
+
+namespace varnetta {
+
+// What a sweep works with.
+struct SweepInputs {
+  const AppSettings& settings;  // in force for the recording
+  WorkClip& channels;           // as handed over; the sweep adds the conditioned ones
+  const RecordingLocation& recording;
+  // Measures the tuning period. Its decoding state runs on from the channel
+  // alignment before the sweep, and ends as the last level pass left its own.
+  CWaveParserAmp& ampParser;
+  StageReport& report;
+  const StopRequest& stop;
+  // Whether each pass keeps what it measured near where it stopped, for a
+  // picture of the signal there.
+  bool keepTraces = false;
+};
+
+struct SweepResult {
+  bool stopped = false;  // the stop request was seen, and no summary written
+  SweepTallies tallies;
+  // What each pass read and where it stopped, in pass order, and the files
+  // written; positions are counted in the swept channels.
+  std::vector<AnalysisAttempt> attempts;
+  std::vector<SavedFile> saved;
+  // Where the last of the files read with a matching checksum ended, counted
+  // in the swept channels; none when no pass read one.
+  std::optional<std::int32_t> goodFileEnd;
+};
+
+// Decodes the channels with every enabled analysis variant in their fixed
+// order, saves each distinct tape file once beside the recording, and sums
+// the sweep up in the list log and the recording log. The piece tells the
+// list log which part of the recording the channels are.
+SweepResult RunSweep(const SweepInputs& inputs, const SweepPiece& piece);
+
+}  // namespace varnetta
