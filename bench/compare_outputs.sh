@@ -17,7 +17,13 @@
 # every file (--json --plot=all) on the worn recording as FLAC.
 # Both builds run on the same path, so the logs may name it. Both run with
 # -v, which writes the work log to standard output; BASE_OPTS and NEW_OPTS
-# replace that option for a build that predates it (BASE_OPTS= for one).
+# replace that option for a build that predates it (BASE_OPTS= for one), or
+# add others to both (BASE_OPTS="-v --no-deep-recovery" NEW_OPTS=... compares
+# the sweep alone). Standard error (the summary) is compared too.
+# NEW_JSON_FIELDS names fields that the new build adds to the JSON report
+# ("variantId stopId"): they are taken out of its report before the
+# comparison, and each one's values are counted, so the diff is shown to be
+# those fields and nothing else.
 # Usage: bench/compare_outputs.sh BASE_CLI NEW_CLI [BUILD_DIR]
 #   BUILD_DIR (default: build) provides the tools that make the recordings.
 set -euo pipefail
@@ -44,10 +50,59 @@ decode() {  # name, binary, recording, options...
   mkdir -p "$work/run"
   ln "$recording" "$work/run/" 2>/dev/null || cp "$recording" "$work/run/"
   local status=0
-  (cd "$work/run" && "$binary" --store-work-log "$@" "$(basename "$recording")" >stdout.txt) || status=$?
+  (cd "$work/run" && "$binary" --store-work-log "$@" "$(basename "$recording")" >stdout.txt 2>stderr.txt) || status=$?
   echo "$status" >"$work/run/exit-status.txt"
   rm "$work/run/$(basename "$recording")"
   mv "$work/run" "$work/out-$name"
+}
+
+# Takes the fields NEW_JSON_FIELDS names out of a JSON report in place and
+# says how many of each it took, with their values.
+strip_new_json_fields() {  # file
+  [ -n "${NEW_JSON_FIELDS:-}" ] || return 0
+  python3 - "$1" $NEW_JSON_FIELDS <<'PYTHON'
+import collections, json, sys
+path, fields = sys.argv[1], sys.argv[2:]
+try:
+    with open(path, encoding="utf-8") as f:
+        document = json.load(f)
+except ValueError:
+    sys.exit(0)  # not a JSON report
+taken = collections.defaultdict(collections.Counter)
+def strip(node):
+    if isinstance(node, dict):
+        for field in fields:
+            if field in node:
+                taken[field][json.dumps(node.pop(field), ensure_ascii=False)] += 1
+        for value in node.values():
+            strip(value)
+    elif isinstance(node, list):
+        for value in node:
+            strip(value)
+strip(document)
+with open(path, "w", encoding="utf-8") as f:
+    f.write(json.dumps(document, indent=2, ensure_ascii=False) + "\n")
+for field in fields:
+    values = ", ".join(f"{value} x{count}" for value, count in sorted(taken[field].items()))
+    print(f"  added {field}: {sum(taken[field].values())} ({values})")
+PYTHON
+}
+
+# The same layout for a report the new build did not touch, so that only
+# the taken fields can differ.
+normalise_json() {  # file
+  [ -n "${NEW_JSON_FIELDS:-}" ] || return 0
+  NEW_JSON_FIELDS= python3 - "$1" <<'PYTHON'
+import json, sys
+path = sys.argv[1]
+try:
+    with open(path, encoding="utf-8") as f:
+        document = json.load(f)
+except ValueError:
+    sys.exit(0)
+with open(path, "w", encoding="utf-8") as f:
+    f.write(json.dumps(document, indent=2, ensure_ascii=False) + "\n")
+PYTHON
 }
 
 failed=0
@@ -56,6 +111,8 @@ compare_case() {  # label, recording, options...
   shift 2
   decode base "$base" "$recording" ${base_opts[@]+"${base_opts[@]}"} "$@"
   decode new "$new" "$recording" ${new_opts[@]+"${new_opts[@]}"} "$@"
+  normalise_json "$work/out-base/stdout.txt"
+  strip_new_json_fields "$work/out-new/stdout.txt"
   local files
   files=$(cd "$work/out-base" && ls -A)
   if [ "$files" != "$(cd "$work/out-new" && ls -A)" ]; then

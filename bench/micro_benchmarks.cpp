@@ -267,7 +267,8 @@ void BM_RunSweep(benchmark::State& state) {
       return std::make_unique<MixedChannel>(std::make_unique<SignalProducer>(left),
                                             std::make_unique<SignalProducer>(right), shift);
     });
-    benchmark::DoNotOptimize(RunSweep(context.ForSweep(), SweepPiece{1, true, 0, static_cast<std::int32_t>(left.size())}));
+    const RecordingPiece whole{1, true, RecordingPosition(0), RecordingPosition(samples)};
+    benchmark::DoNotOptimize(RunSweep(context.ForSweep(), whole));
   }
   SetSamples(state, left.size());
 }

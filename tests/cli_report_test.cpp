@@ -193,6 +193,8 @@ TEST_F(Report, JsonReport) {
       EXPECT_EQ(file.at("nameBytes").size(), 16u);
       EXPECT_TRUE(fs::exists(file.at("path").get<std::string>()));
       EXPECT_FALSE(file.at("deepRecovery").get<bool>());
+      EXPECT_EQ(file.at("variant").get<std::string>(), "Фронты:Левый");
+      EXPECT_EQ(file.at("variantId").get<std::string>(), "edges-left");
       EXPECT_GE(file.at("tuningStart").at("seconds").get<double>(), 0.0);
     }
   }
@@ -200,15 +202,23 @@ TEST_F(Report, JsonReport) {
 
   const nlohmann::json& failed = recordings[1];
   bool sawData = false;
+  bool sawDeepRecovery = false;
   for (const nlohmann::json& attempt : failed.at("pieces")[0].at("attempts")) {
+    // The identifiers stand beside the texts: none for a good reading.
+    EXPECT_EQ(attempt.at("stopId").is_null(), attempt.at("reason").is_null()) << attempt.dump();
+    const std::string variantId = attempt.at("variantId").get<std::string>();
+    EXPECT_EQ(variantId.starts_with("deep-"), attempt.at("deepRecovery").get<bool>()) << attempt.dump();
+    sawDeepRecovery = sawDeepRecovery || attempt.at("deepRecovery").get<bool>();
     if (attempt.at("deepRecovery").get<bool>() || attempt.at("stage") != "data") continue;
     sawData = true;
     EXPECT_EQ(attempt.at("reason").get<std::string>(), "the data could not be read");
+    EXPECT_EQ(attempt.at("stopId").get<std::string>(), "data-unreadable");
     const nlohmann::json& positions = attempt.at("positions");
     EXPECT_LT(positions.at("tuningStart").at("sample").get<int>(), positions.at("dataStart").at("sample").get<int>());
     EXPECT_LT(positions.at("dataStart").at("sample").get<int>(), attempt.at("stop").at("sample").get<int>());
   }
   EXPECT_TRUE(sawData) << failed.dump(2);
+  EXPECT_TRUE(sawDeepRecovery) << failed.dump(2);
 
   EXPECT_EQ(recordings[2], (nlohmann::json{{"path", missing}, {"read", false}}));
 }

@@ -15,6 +15,8 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::TempDir;
+
+RecordingPosition At(std::int32_t sample) { return RecordingPosition(sample); }
 using testing::WriteFileBytes;
 
 struct TextRow {
@@ -122,9 +124,11 @@ TEST(LogLines, EveryLineKindHasItsFormat) {
        "/r/t.wav:\tНастроечная последовательность не найдена.\n"},
       {"recording head", ListLogRecordingHead("/r/t.wav"), "/r/t.wav:\t"},
       {"recording line", ListLogRecordingLine("/r/t.wav"), "/r/t.wav\n"},
-      {"segment head", ListLogSegmentHead(1, 0, 123456), "\t(01,         0,    123456):\t"},
-      {"segment head, wide numbers", ListLogSegmentHead(123, 999999999, 2147483647),
+      {"segment head", ListLogSegmentHead(1, At(0), At(123456)), "\t(01,         0,    123456):\t"},
+      {"segment head, wide numbers", ListLogSegmentHead(123, At(999999999), At(2147483647)),
        "\t(123, 999999999, 2147483647):\t"},
+      {"recovered file", ListLogRecoveredFile(oneFile[0], At(4410), At(123456)),
+       "\t(ГВ,      4410,    123456):\tHELLO.bin\t\t1000\t12\n"},
       {"nothing saved", ListLogNothingSaved(failures),
        "Не удалось.\n\t\tНераспознано\t\t177777\t177777\n\t\tHELLO\t\t1000\t12\n"},
       {"nothing saved, no failure", ListLogNothingSaved({}), "Не удалось.\n"},
@@ -145,12 +149,12 @@ TEST(LogLines, EntriesOfASweepFollowItsTallies) {
   const Tally failures = {{"Нераспознано", 2, 0xFFFF, 0xFFFF, 0xFFFF}};
   const Tally oneFile = {{"HELLO.bin", 3, 0x0200, 0x000A, 0x1234}};
   const Tally twoFiles = {{"A.bin", 2, 0x0200, 0x000A, 0x1234}, {"B.bin", 1, 0x0300, 0x0010, 0x4321}};
-  const SweepPiece whole{1, true, 0, 1000};
-  const SweepPiece first{1, false, 10, 500};
-  const SweepPiece second{2, false, 500, 1000};
+  const RecordingPiece whole{1, true, At(0), At(1000)};
+  const RecordingPiece first{1, false, At(10), At(500)};
+  const RecordingPiece second{2, false, At(500), At(1000)};
   struct Row {
     const char* name;
-    SweepPiece piece;
+    RecordingPiece piece;
     const Tally& saved;
     const Tally& failures;
     std::string_view listEntry;
@@ -182,8 +186,8 @@ TEST(LogLines, ARecordingsPathKeepsAnEntryOnItsLines) {
   const std::string path = "/r/x\nINJECTED=1 #\n.wav";
   const std::string shown = "/r/x?INJECTED=1 #?.wav";
   EXPECT_EQ(ListLogTuningNotFound(path), shown + ":\tНастроечная последовательность не найдена.\n");
-  EXPECT_EQ(ListLogEntry(path, SweepPiece{}, {}, {}), shown + ":\tНе удалось.\n");
-  EXPECT_EQ(ListLogEntry(path, SweepPiece{1, false, 0, 9}, {}, {}),
+  EXPECT_EQ(ListLogEntry(path, RecordingPiece{}, {}, {}), shown + ":\tНе удалось.\n");
+  EXPECT_EQ(ListLogEntry(path, RecordingPiece{1, false, At(0), At(9)}, {}, {}),
             shown + "\n\t(01,         0,         9):\tНе удалось.\n");
 }
 
@@ -191,7 +195,7 @@ TEST(LogLines, AnEntryIsStoredAsCp1251WithCrLf) {
   TempDir dir;
   const Tally failures = {{"ПРОГА┴", 1, 0x0200, 0x000A, 0x1234}};
   const auto file = dir / "!list.log";
-  ASSERT_EQ(AppendToLogFile(file, ListLogEntry("/м/t.wav", SweepPiece{}, {}, failures)), std::nullopt);
+  ASSERT_EQ(AppendToLogFile(file, ListLogEntry("/м/t.wav", RecordingPiece{}, {}, failures)), std::nullopt);
   EXPECT_EQ(ReadFileBytes(file),
             "/\xEC/t.wav:\t\xCD\xE5 \xF3\xE4\xE0\xEB\xEE\xF1\xFC.\r\n"
             "\t\t\xCF\xD0\xCE\xC3\xC0?\t\t1000\t12\r\n");

@@ -60,15 +60,14 @@ void AssignChannels(ProcessingContext& context, std::int32_t first, std::int32_t
 }
 
 // Sweeps the channels of the work clip and notes what each pass did.
-SweepResult Sweep(ProcessingContext& context, const SweepPiece& piece, ProcessedRecording& processed) {
+SweepResult Sweep(ProcessingContext& context, const RecordingPiece& piece, ProcessedRecording& processed) {
   SweepResult result = RunSweep(context.ForSweep(), piece);
   PieceAccount& account = processed.account.pieces.emplace_back();
   account.number = piece.fileNumber;
-  account.first = piece.firstSample;
-  account.end = piece.endSample;
+  account.first = piece.first;
+  account.end = piece.end;
   account.attempts = std::move(result.attempts);
   account.saved = std::move(result.saved);
-  ShiftPositions(account, piece.firstSample);
   return result;
 }
 
@@ -95,35 +94,39 @@ bool Recover(ProcessingContext& context, StretchSource& source, const RecoverySt
 bool DeepRecoveryOn(const ProcessingContext& context) { return context.settings.DeepRecovery != 0; }
 
 // Where a further tuning sequence starts after `from` in the swept left
-// channel, if one does: the side holds more than the file read. A parser of
-// its own searches, as the context's runs on from one recording to the next.
-std::optional<std::int32_t> FurtherTuning(const ProcessingContext& context, std::int32_t from) {
+// channel of the piece, if one does: the side holds more than the file read.
+// A parser of its own searches, as the context's runs on from one recording
+// to the next.
+std::optional<RecordingPosition> FurtherTuning(const ProcessingContext& context, const RecordingPiece& piece,
+                                               RecordingPosition from) {
   const WorkClip& work = context.workClip;
   CWaveParserAmp parser{TolerancesOf(context.settings)};
   std::int32_t start = 0;
   std::int32_t length = 0;
   ChannelWindow left = work.Open(0);
   ChannelWindow none(SignalView{});
-  if (!FindTapeStart(parser, left, none, 1, ChannelLevels{work.Level(0), 0.0}, from, start, length)) {
+  const ChannelFrame frame = piece.Frame();
+  if (!FindTapeStart(parser, left, none, 1, ChannelLevels{work.Level(0), 0.0}, frame.IndexOf(from), start, length)) {
     return std::nullopt;
   }
-  return start;
+  return frame.At(start);
 }
 
 void ProcessWholeRecording(ProcessingContext& context, ProcessedRecording& processed) {
   const std::int32_t samples = context.sourceClip.SampleCount();
   AssignChannels(context, 0, samples);
-  const SweepResult result = Sweep(context, SweepPiece{1, true, 0, samples}, processed);
+  const RecordingPiece whole{1, true, RecordingPosition(0), RecordingPosition(samples)};
+  const SweepResult result = Sweep(context, whole, processed);
   processed.continueQueue = !result.stopped;
   if (result.stopped) return;
   if (result.goodFileEnd) {
-    processed.account.moreTuningAt = FurtherTuning(context, *result.goodFileEnd);
+    processed.account.moreTuningAt = FurtherTuning(context, whole, *result.goodFileEnd);
     return;
   }
   if (!DeepRecoveryOn(context)) return;
   ProducedChannels source = RecoverySource(context.sourceClip);
-  processed.continueQueue = Recover(context, source, RecoveryStretch{0, samples, 0.0}, result.tallies.saved,
-                                    processed.account.pieces.back());
+  processed.continueQueue = Recover(context, source, RecoveryStretch{whole.first, whole.end, 0.0},
+                                    result.tallies.saved, processed.account.pieces.back());
 }
 
 // Channel `channel` of the whole recording, read through a window of its own.
@@ -158,22 +161,21 @@ bool FindNextTapeStart(ProcessingContext& context, const ChannelLevels& levels, 
 // piece also the signal before it, accounted as a piece 0 when deep recovery
 // tried anything there. Blocks far quieter than the piece's tuning are gaps
 // between tape files and are passed over.
-bool RecoverAroundPiece(ProcessingContext& context, StretchSource& source, const SweepPiece& piece,
+bool RecoverAroundPiece(ProcessingContext& context, StretchSource& source, const RecordingPiece& piece,
                         std::int32_t tuneLength, const SweepResult& sweep, ProcessedRecording& processed) {
-  const std::int32_t first = piece.firstSample;
   constexpr double kGapBelowTuning = 0.1;
+  const std::int32_t first = piece.first.Sample();
   const double gate = kGapBelowTuning * StretchRms(source, first, first + tuneLength);
   if (piece.fileNumber == 1) {
     PieceAccount before;
     before.number = 0;
-    before.end = first;
-    const bool goOn = Recover(context, source, RecoveryStretch{0, first, gate}, {}, before);
+    before.end = piece.first;
+    const bool goOn = Recover(context, source, RecoveryStretch{RecordingPosition(0), piece.first, gate}, {}, before);
     if (!before.attempts.empty()) processed.account.pieces.insert(processed.account.pieces.begin(), std::move(before));
     if (!goOn) return false;
   }
-  const std::int32_t from = first + sweep.goodFileEnd.value_or(0);
-  return Recover(context, source, RecoveryStretch{from, piece.endSample, gate}, sweep.tallies.saved,
-                 processed.account.pieces.back());
+  return Recover(context, source, RecoveryStretch{sweep.goodFileEnd.value_or(piece.first), piece.end, gate},
+                 sweep.tallies.saved, processed.account.pieces.back());
 }
 
 void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
@@ -200,7 +202,7 @@ void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
       start = samples;
     }
     AssignChannels(context, first, start);
-    const SweepPiece swept{piece, false, first, start};
+    const RecordingPiece swept{piece, false, RecordingPosition(first), RecordingPosition(start)};
     const SweepResult result = Sweep(context, swept, processed);
     if (result.stopped ||
         (DeepRecoveryOn(context) && !RecoverAroundPiece(context, recoverySource, swept, tuneLength, result, processed))) {

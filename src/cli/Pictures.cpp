@@ -27,8 +27,8 @@ std::filesystem::path PictureName(const RecordingAccount& account, const PieceAc
 void DrawPictures(const RecordingAccount& account, bool all, TerminalReporter& reporter) {
   for (const PieceAccount& piece : account.pieces) {
     const AnalysisAttempt* attempt = PictureAttempt(piece);
-    if (attempt == nullptr || (ReadGood(*attempt) && !all)) continue;
-    const std::string svg = SignalPicture(account, piece, *attempt, PictureLanguage::English);
+    if (attempt == nullptr || (attempt->Good() && !all)) continue;
+    const std::string svg = SignalPicture(account, piece, *attempt, Language::English);
     const std::filesystem::path wanted = PictureName(account, piece);
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
     if (!WriteUniqueFile(wanted, bytes)) {

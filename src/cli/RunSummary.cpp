@@ -7,38 +7,27 @@
 #include "common/TextFormat.h"
 #include "common/Utf8.h"
 #include "results/LogLines.h"
+#include "results/RecordTexts.h"
+#include "settings/SettingsTable.h"
 
 namespace varnetta {
 
 namespace {
 
-// What the command line can do about a failure at the stage.
-const char* StopHint(const AnalysisAttempt& attempt) {
-  if (attempt.deepRecovery) return attempt.stage == RecognitionStage::Complete ? " (--ignore-crc saves it)" : "";
-  switch (attempt.stage) {
-    case RecognitionStage::Data:
-    case RecognitionStage::Checksum: return " (--ignore-errors saves what was read)";
-    case RecognitionStage::Complete: return attempt.checksumMatches ? "" : " (--ignore-crc saves it)";
-    default: return "";
+// What the command line can do about the reading: the option of the
+// setting that saves it all the same.
+std::string SaveHint(const AnalysisAttempt& attempt) {
+  switch (attempt.savedBy) {
+    case SaveOverride::None: break;
+    case SaveOverride::IgnoreCrc: return FormatText(" (%s saves it)", SettingNamed("IgnoreCRC").cli.option);
+    case SaveOverride::IgnoreErrors:
+      return FormatText(" (%s saves what was read)", SettingNamed("IgnoreErrors").cli.option);
   }
+  return {};
 }
 
-std::string VariantText(const std::string& variant, bool deepRecovery) {
-  return deepRecovery ? "deep recovery (" + variant + ")" : variant;
-}
-
-const char* VerdictText(FileVerdict verdict) {
-  switch (verdict) {
-    case FileVerdict::Good: return "good";
-    case FileVerdict::BadChecksum: return "_BadCRC: its checksum does not match";
-    case FileVerdict::BadRecognition: return "_BADRecognize: its reading broke off";
-    case FileVerdict::Unsure: return "_Unsure: its checksum matches, but some bits were close calls";
-  }
-  return "";
-}
-
-std::string Position(std::int32_t sample, std::uint32_t rate) {
-  return FormatText("%s (sample %d)", TimeOf(sample, rate).c_str(), sample);
+std::string Position(RecordingPosition position, std::uint32_t rate) {
+  return FormatText("%s (sample %d)", TimeOf(position, rate).c_str(), position.Sample());
 }
 
 // A tape name as text, without the spaces that pad it.
@@ -50,26 +39,20 @@ std::string NameText(const TapeName& name) {
 
 std::string SavedLine(const SavedFile& file) {
   return FormatText("  %s: \"%s\", address %o, length %o (octal), %s, read by %s\n",
-                    ReplaceControlCharacters(Utf8FromPath(file.path)).c_str(),
-                    NameText(file.record.name).c_str(), unsigned{file.record.address},
-                    unsigned{file.record.length}, VerdictText(file.verdict),
-                    VariantText(file.variant, file.deepRecovery).c_str());
+                    ReplaceControlCharacters(Utf8FromPath(file.path)).c_str(), NameText(file.fields.name).c_str(),
+                    unsigned{file.fields.address}, unsigned{file.fields.length},
+                    std::string(VerdictText(file.verdict, Language::English)).c_str(),
+                    AnalysisText(file.signal, Language::English).c_str());
 }
 
 // Why nothing came of the attempts, and where the furthest stopped.
 std::string FurthestText(const AnalysisAttempt* furthest, std::uint32_t rate) {
   if (furthest == nullptr || furthest->stage == RecognitionStage::Tuning) return "no tuning sequence was found";
   return FormatText("the furthest analysis, %s, stopped at %s: %s%s",
-                    VariantText(furthest->variant, furthest->deepRecovery).c_str(),
-                    Position(furthest->stop, rate).c_str(), furthest->reason.c_str(), StopHint(*furthest));
-}
-
-const AnalysisAttempt* FurthestIn(const PieceAccount& piece) {
-  const AnalysisAttempt* furthest = nullptr;
-  for (const AnalysisAttempt& attempt : piece.attempts) {
-    if (furthest == nullptr || GotFurther(attempt, *furthest)) furthest = &attempt;
-  }
-  return furthest;
+                    AnalysisText(furthest->signal, Language::English).c_str(),
+                    Position(furthest->stop.value_or(RecordingPosition()), rate).c_str(),
+                    std::string(StopReasonText(furthest->reason, Language::English)).c_str(),
+                    SaveHint(*furthest).c_str());
 }
 
 // Pieces of a multi-file recording that gave nothing, when others did.
@@ -79,7 +62,7 @@ std::string EmptyPieceLines(const RecordingAccount& account) {
     if (!piece.saved.empty()) continue;
     lines += FormatText("  piece %d, %s to %s: nothing recovered: %s\n", piece.number,
                         TimeOf(piece.first, account.sampleRate).c_str(), TimeOf(piece.end, account.sampleRate).c_str(),
-                        FurthestText(FurthestIn(piece), account.sampleRate).c_str());
+                        FurthestText(FurthestAttempt(piece), account.sampleRate).c_str());
   }
   return lines;
 }
@@ -95,7 +78,7 @@ std::string RecordingSummary(const std::string& path, const QueuedRecordingResul
     // The list log's word on it, as the sweep wrote it.
     const bool swept = std::any_of(account.pieces.begin(), account.pieces.end(), [](const PieceAccount& piece) {
       return std::any_of(piece.attempts.begin(), piece.attempts.end(),
-                         [](const AnalysisAttempt& attempt) { return !attempt.deepRecovery; });
+                         [](const AnalysisAttempt& attempt) { return !ByDeepRecovery(attempt.signal); });
     });
     const std::string_view listLog = swept ? kListLogNothingSaved : kListLogTuningNotFound;
     return FormatText("varnetta-cli: nothing recovered from %s: %s (\"%.*s\")\n", shown.c_str(),

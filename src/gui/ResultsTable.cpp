@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "common/TextFormat.h"
+#include "results/RecordTexts.h"
 #include "results/SignalPicture.h"
 
 namespace varnetta {
@@ -18,7 +20,7 @@ namespace {
 
 enum Column { kRecording, kFile, kAddress, kLength, kResult, kReadBy, kSavedIn, kColumns };
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString PathText(const std::filesystem::path& path) { return FromUtf8(path.string()); }
 
@@ -26,27 +28,7 @@ QString Octal(unsigned value) { return QString::number(value, 8); }
 
 QString NameText(const TapeName& name) { return FromUtf8(TapeNameToText(name)).trimmed(); }
 
-QString VerdictText(FileVerdict verdict) {
-  switch (verdict) {
-    case FileVerdict::Good: return QStringLiteral("успешно");
-    case FileVerdict::BadChecksum: return QStringLiteral("_BadCRC: ошибка КС");
-    case FileVerdict::BadRecognition: return QStringLiteral("_BADRecognize: ошибка распознавания");
-    case FileVerdict::Unsure: return QStringLiteral("_Unsure: КС совпала, но биты прочитаны неуверенно");
-  }
-  return {};
-}
-
-QString VariantText(const std::string& variant, bool deepRecovery) {
-  return deepRecovery ? QStringLiteral("глубокое восстановление (%1)").arg(FromUtf8(variant)) : FromUtf8(variant);
-}
-
-const AnalysisAttempt* Furthest(const PieceAccount& piece) {
-  const AnalysisAttempt* furthest = nullptr;
-  for (const AnalysisAttempt& attempt : piece.attempts) {
-    if (furthest == nullptr || GotFurther(attempt, *furthest)) furthest = &attempt;
-  }
-  return furthest;
-}
+QString AnalysisCell(const SignalRead& signal) { return FromUtf8(AnalysisText(signal, Language::Russian)); }
 
 }  // namespace
 
@@ -100,8 +82,8 @@ void ResultsTable::AddRecording(const std::string& path, const QueuedRecordingRe
   for (int p = 0; p < static_cast<int>(account->pieces.size()); ++p) {
     const PieceAccount& piece = account->pieces[static_cast<std::size_t>(p)];
     for (const SavedFile& file : piece.saved) {
-      AddRow({recording, NameText(file.record.name), Octal(file.record.address), Octal(file.record.length),
-              VerdictText(file.verdict), VariantText(file.variant, file.deepRecovery), PathText(file.path)},
+      AddRow({recording, NameText(file.fields.name), Octal(file.fields.address), Octal(file.fields.length),
+              FromUtf8(VerdictText(file.verdict, Language::Russian)), AnalysisCell(file.signal), PathText(file.path)},
              {account, p, PathText(file.path.parent_path())});
     }
     // What deep recovery tried before a side's first tuning is no piece of its own.
@@ -113,14 +95,15 @@ void ResultsTable::AddRecording(const std::string& path, const QueuedRecordingRe
 void ResultsTable::AddNothingRow(const QString& recording, const std::shared_ptr<const RecordingAccount>& account,
                                  int piece) {
   const PieceAccount& part = account->pieces[static_cast<std::size_t>(piece)];
-  const AnalysisAttempt* furthest = Furthest(part);
+  const AnalysisAttempt* furthest = FurthestAttempt(part);
   QString result = QStringLiteral("ничего не найдено");
   if (account->multiFile) result = QStringLiteral("часть %1: ").arg(part.number) + result;
   QString readBy;
   if (furthest != nullptr) {
     result += QStringLiteral(": %1, остановка на %2")
-                  .arg(FromUtf8(RussianStopReason(*furthest)), FromUtf8(TimeOf(furthest->stop, account->sampleRate)));
-    readBy = VariantText(furthest->variant, furthest->deepRecovery);
+                  .arg(FromUtf8(StopReasonText(furthest->reason, Language::Russian)),
+                       FromUtf8(TimeOf(furthest->stop.value_or(RecordingPosition()), account->sampleRate)));
+    readBy = AnalysisCell(furthest->signal);
   }
   AddRow({recording, QStringLiteral("—"), {}, {}, result, readBy}, {account, piece, PathText(account->outputDir)});
 }
@@ -160,7 +143,7 @@ std::string ResultsTable::PictureOf(int row) const {
   const PieceAccount& piece = source.account->pieces[static_cast<std::size_t>(source.piece)];
   const AnalysisAttempt* attempt = PictureAttempt(piece);
   return attempt == nullptr ? std::string()
-                            : SignalPicture(*source.account, piece, *attempt, PictureLanguage::Russian);
+                            : SignalPicture(*source.account, piece, *attempt, Language::Russian);
 }
 
 }  // namespace varnetta

@@ -44,9 +44,9 @@ ChannelWeight AlignedRight(StretchSource& source, std::int32_t first, std::int32
 }  // namespace
 
 std::vector<Variant> ChannelVariants(StretchSource& source, std::int32_t first, std::int32_t end) {
-  if (source.ChannelCount() < 2) return {{"Левый", {{0, 1.0, 0}}}};
+  if (source.ChannelCount() < 2) return {{Channels::Left, {{0, 1.0, 0}}}};
   const ChannelWeight right = AlignedRight(source, first, end);
-  return {{"Микс", {{0, 1.0, 0}, right}}, {"Левый", {{0, 1.0, 0}}}, {"Правый", {{1, 1.0, 0}}}};
+  return {{Channels::Mix, {{0, 1.0, 0}, right}}, {Channels::Left, {{0, 1.0, 0}}}, {Channels::Right, {{1, 1.0, 0}}}};
 }
 
 }  // namespace varnetta

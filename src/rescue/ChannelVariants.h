@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "results/AnalysisAttempt.h"
 #include "rescue/SampleWindow.h"
 #include "rescue/StretchSource.h"
 
 namespace varnetta {
 
-// One signal deep recovery reads: a weighted sum of channels, by its name in
-// the work log.
+// One signal deep recovery reads: a weighted sum of channels, and which
+// channels it takes.
 struct Variant {
-  const char* label;
+  Channels channels;
   std::vector<ChannelWeight> weights;
 };
 

@@ -25,10 +25,6 @@ namespace varnetta {
 
 namespace {
 
-// The samples a picture of the signal shows before and after where an
-// attempt stopped.
-constexpr std::int32_t kTraceSamplesBefore = 1800;
-constexpr std::int32_t kTraceSamplesAfter = 600;
 bool Good(const SymbolReading& reading) { return JudgeReading(reading) == ReadingVerdict::Good; }
 
 // Whether a reading replaces the best one so far: the first, or one with a
@@ -95,46 +91,44 @@ class AttemptSink final : public SymbolSink {
 // what the attempt measured.
 AnalysisTrace TraceOf(StretchSource& source, const Variant& variant, const ImpulseTrace& measured,
                       std::int32_t stop) {
-  AnalysisTrace trace;
-  trace.first = std::clamp(stop - kTraceSamplesBefore, 0, source.SampleCount());
-  const std::int32_t end = std::clamp(stop + kTraceSamplesAfter, trace.first, source.SampleCount());
-  std::vector<double> sum(static_cast<std::size_t>(end - trace.first), 0.0);
+  const TraceStretch stretch = TraceStretchAround(stop, source.SampleCount());
+  std::vector<double> sum(static_cast<std::size_t>(stretch.end - stretch.first), 0.0);
   std::vector<double> channel(sum.size());
   for (const ChannelWeight& weight : variant.weights) {
-    const std::int32_t from = std::clamp(trace.first + weight.lag, 0, source.SampleCount());
-    const std::int32_t to = std::clamp(end + weight.lag, from, source.SampleCount());
+    const std::int32_t from = std::clamp(stretch.first + weight.lag, 0, source.SampleCount());
+    const std::int32_t to = std::clamp(stretch.end + weight.lag, from, source.SampleCount());
     std::fill(channel.begin(), channel.end(), 0.0);
-    const auto offset = static_cast<std::size_t>(from - (trace.first + weight.lag));
+    const auto offset = static_cast<std::size_t>(from - (stretch.first + weight.lag));
     if (to > from) source.Read(weight.channel, from, std::span(channel).subspan(offset, static_cast<std::size_t>(to - from)));
     for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight.weight * channel[i];
   }
-  trace.samples.assign(sum.begin(), sum.end());
-  trace.impulses = measured.Impulses();
-  trace.bits = measured.Bits();
-  return trace;
+  return TraceOf(measured, ChannelFrame(), stretch.first, sum);
 }
 
 // Where an attempt stopped, as the sweep's stages tell it, and why.
 void NoteStop(const Attempt& attempt, AnalysisAttempt& account) {
+  const ChannelFrame recording;
   if (attempt.reading) {
     const SymbolReading& reading = *attempt.reading;
     const ReadingVerdict verdict = JudgeReading(reading);
     account.stage = RecognitionStage::Complete;
     account.checksumMatches = reading.checksumMatches;
-    account.record = reading.record;
-    account.stop = reading.end;
-    account.reason = verdict == ReadingVerdict::Good     ? ""
-                     : verdict == ReadingVerdict::Unsure ? "some bits were close calls that only the checksum decides"
-                                                         : "the checksum does not match";
+    account.fields = reading.record;
+    account.marks = MarksOf(reading.record, recording);
+    account.stop = recording.At(reading.end);
+    account.reason = verdict == ReadingVerdict::Good     ? StopReason::None
+                     : verdict == ReadingVerdict::Unsure ? StopReason::CloseCalls
+                                                         : StopReason::ChecksumMismatch;
+    account.savedBy = verdict == ReadingVerdict::Good ? SaveOverride::None : SaveOverride::IgnoreCrc;
     return;
   }
   if (!attempt.failure) {
     account.stage = RecognitionStage::Tuning;
-    account.stop = attempt.outcome.position;
-    account.reason = "no marker after the tone";
+    account.stop = recording.At(attempt.outcome.position);
+    account.reason = StopReason::NoMarkerAfterTone;
     return;
   }
-  account.stop = attempt.failure->position;
+  account.stop = recording.At(attempt.failure->position);
   switch (attempt.failure->stage) {
     case GrammarStage::Tuning:
     case GrammarStage::FirstMarker: account.stage = RecognitionStage::FirstMarker; break;
@@ -147,9 +141,8 @@ void NoteStop(const Attempt& attempt, AnalysisAttempt& account) {
     case GrammarStage::Finish:
     case GrammarStage::Done: account.stage = RecognitionStage::Data; break;
   }
-  account.reason = attempt.failure->stage == GrammarStage::Finish
-                       ? "the finish impulse is not where the header's length puts it"
-                       : StopReason(account.stage, false);
+  account.reason = attempt.failure->stage == GrammarStage::Finish ? StopReason::FinishMisplaced
+                                                                   : StageStopReason(account.stage, false);
 }
 
 // One reading of a tone run: a variant in one polarity, and the bits a
@@ -169,8 +162,7 @@ Attempt Decode(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_t en
   TapeGrammar grammar;
   ImpulseTrace measured;
   AttemptSink sink(grammar, run.end + kToneBlock, in.keepTraces ? &measured : nullptr, symbols);
-  Attempt attempt{std::string(variant.label) + (plan.inverse ? " (инверсия)" : "") +
-                      (plan.guide.empty() ? "" : ", сомнительные биты сверены со спектром шума"),
+  Attempt attempt{SignalRead{Decoder::Slots, variant.channels, Conditioning::Raw, plan.inverse, !plan.guide.empty()},
                   std::nullopt, std::nullopt, {}};
   attempt.outcome = DecodeSlots(window, clock, plan.inverse, sink, in.stop, plan.guide);
   for (const SymbolReading& reading : grammar.Readings()) {
@@ -178,10 +170,9 @@ Attempt Decode(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_t en
   }
   if (grammar.Furthest() != nullptr) attempt.failure = *grammar.Furthest();
   AnalysisAttempt& account = accounts.emplace_back();
-  account.variant = attempt.label;
-  account.deepRecovery = true;
+  account.signal = attempt.signal;
   NoteStop(attempt, account);
-  if (in.keepTraces) account.trace = TraceOf(in.source, variant, measured, account.stop);
+  if (in.keepTraces) account.trace = TraceOf(in.source, variant, measured, account.stop->Sample());
   return attempt;
 }
 
@@ -192,24 +183,26 @@ bool SweepSavedChecksum(const Tally& sweepSaved, std::uint16_t checksum) {
 
 // Writes the reading and tells the work log and the list log; returns the
 // written file, or none.
-std::optional<SavedFile> Save(const DeepRecoveryInputs& in, const SymbolReading& reading, const std::string& variant,
+std::optional<SavedFile> Save(const DeepRecoveryInputs& in, const SymbolReading& reading, const SignalRead& signal,
                               FileVerdict verdict) {
   Tally written;
   const bool saved = SaveTapeFile(written, in.recording.dir, in.settings.UseLongBinFormat != 0, VerdictSuffix(verdict),
                                   reading.record, &reading.data);
   in.report.AppendWorkLog(saved ? "Файл сохранён.\r\n" : "Ошибка сохранения файла.\r\n");
   if (!saved || written.empty()) return std::nullopt;
+  const ChannelFrame recording;
   SavedFile file;
   file.path = in.recording.dir / PathFromUtf8(written.front().name);
-  file.record = reading.record;
+  file.fields = reading.record;
   file.computedChecksum = TapeChecksum(reading.data);
   file.verdict = verdict;
-  file.variant = variant;
-  file.deepRecovery = true;
-  file.end = reading.end;
+  file.signal = signal;
+  file.tuningStart = recording.Reached(reading.record.tuneStart);
+  file.end = recording.At(reading.end);
   file.minConfidence = reading.minConfidence;
   file.meanConfidence = reading.meanConfidence;
-  AppendToLog(in.recording.logs.list, ListLogRecoveredFile(file), in.report);
+  AppendToLog(in.recording.logs.list,
+              ListLogRecoveredFile(written.front(), file.tuningStart.value_or(file.end), file.end), in.report);
   return file;
 }
 
@@ -219,7 +212,7 @@ std::optional<SavedFile> Save(const DeepRecoveryInputs& in, const SymbolReading&
 // by bit; and where the earliest clock was lost, if any was.
 struct RunReading {
   std::optional<SymbolReading> best;
-  std::string variant;  // whose reading it is
+  SignalRead signal;  // whose reading it is
   std::int32_t lostAt;
 };
 
@@ -228,7 +221,7 @@ bool TakeReading(const Attempt& attempt, RunReading& result, std::vector<SymbolR
   if (!attempt.reading) return false;
   if (Better(*attempt.reading, result.best)) {
     result.best = attempt.reading;
-    result.variant = attempt.label;
+    result.signal = attempt.signal;
   }
   if (Good(*result.best)) return true;
   readings.push_back(*attempt.reading);
@@ -289,11 +282,11 @@ RunReading ReadRun(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_
     }
   }
   if (std::optional<SymbolReading> combined = CombineReadings(readings)) {
-    const Attempt attempt{"Сведение прочтений", std::move(combined), std::nullopt, {}};
+    const SignalRead signal{Decoder::Slots, Channels::Several, Conditioning::Raw, false, false, true};
+    const Attempt attempt{signal, std::move(combined), std::nullopt, {}};
     in.report.AppendWorkLog(AttemptText(attempt));
     AnalysisAttempt& account = accounts.emplace_back();
-    account.variant = attempt.label;
-    account.deepRecovery = true;
+    account.signal = attempt.signal;
     NoteStop(attempt, account);
     if (TakeReading(attempt, result, readings)) return result;
   }
@@ -319,24 +312,18 @@ double StretchRms(StretchSource& source, std::int32_t first, std::int32_t end) {
   return end > first ? std::sqrt(sum / (end - first)) : 0.0;
 }
 
-std::string ListLogRecoveredFile(const SavedFile& file) {
-  TallyEntry entry;
-  entry.name = Utf8FromPath(file.path.filename());
-  entry.address = file.record.address;
-  entry.length = file.record.length;
-  entry.checksum = file.record.checksum;
-  return FormatText("\t(ГВ, %9d, %9d):\t", file.record.tuneStart, file.end) + ListLogSavedFiles(Tally{entry});
-}
-
 DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoveryStretch& stretch,
                                   const Tally& sweepSaved) {
   DeepRecoveryResult result;
   in.report.SetStage("Глубокое восстановление");
-  std::vector<ToneRun> runs = JoinToneRuns(FindToneRuns(in.source, std::min(2, in.source.ChannelCount()),
-                                                        stretch.first, stretch.end, stretch.gateRms, in.stop));
-  in.report.AppendWorkLog(FormatText("Глубокое восстановление, отсчёты %d - %d: найдено тонов: %d.\r\n",
-                                     stretch.first, stretch.end, static_cast<int>(runs.size())));
-  std::int32_t readUpTo = stretch.first;
+  const ChannelFrame recording;
+  const std::int32_t first = recording.IndexOf(stretch.first);
+  const std::int32_t end = recording.IndexOf(stretch.end);
+  std::vector<ToneRun> runs = JoinToneRuns(
+      FindToneRuns(in.source, std::min(2, in.source.ChannelCount()), first, end, stretch.gateRms, in.stop));
+  in.report.AppendWorkLog(FormatText("Глубокое восстановление, отсчёты %d - %d: найдено тонов: %d.\r\n", first, end,
+                                     static_cast<int>(runs.size())));
+  std::int32_t readUpTo = first;
   // Where the tone run under work was entered again after every clock in it
   // was lost, if it was.
   std::vector<std::int32_t> reentries(runs.size(), -1);
@@ -348,7 +335,7 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoverySt
     }
     if (run.end <= readUpTo) continue;
     in.report.AppendWorkLog(FormatText("Тон с отсчёта %d, период %.2f.\r\n", run.first, run.period));
-    const RunReading read = ReadRun(in, run, stretch.end, result.attempts);
+    const RunReading read = ReadRun(in, run, end, result.attempts);
     if (!read.best) {
       in.report.AppendWorkLog("Не удалось.\r\n");
       // A dropout inside the tone threw every clock off: the tone is
@@ -369,8 +356,8 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoverySt
     const bool save = verdict == ReadingVerdict::Good ||
                       (in.settings.IgnoreCRC != 0 && !SweepSavedChecksum(sweepSaved, best.record.checksum));
     if (!save) continue;
-    if (std::optional<SavedFile> file = Save(in, best, read.variant, FileVerdictOf(verdict))) {
-      if (reentries[r] >= 0) file->reacquired.push_back(reentries[r]);
+    if (std::optional<SavedFile> file = Save(in, best, read.signal, FileVerdictOf(verdict))) {
+      if (reentries[r] >= 0) file->reacquired.push_back(recording.At(reentries[r]));
       result.saved.push_back(std::move(*file));
     }
   }

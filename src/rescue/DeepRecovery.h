@@ -17,8 +17,8 @@ namespace varnetta {
 
 // A stretch of the recording that no good file of the sweep accounts for.
 struct RecoveryStretch {
-  std::int32_t first = 0;
-  std::int32_t end = 0;  // the sample after it
+  RecordingPosition first;
+  RecordingPosition end;  // the sample after it
   // Blocks quieter than this RMS are taken for a gap between tape files
   // (0: every block is read).
   double gateRms = 0.0;
@@ -35,7 +35,7 @@ struct DeepRecoveryInputs {
 };
 
 // What deep recovery did in a stretch: each attempt, with what it read and
-// where it stopped, and the files it wrote; positions counted in the recording.
+// where it stopped, and the files it wrote.
 struct DeepRecoveryResult {
   std::vector<AnalysisAttempt> attempts;
   std::vector<SavedFile> saved;
@@ -58,9 +58,5 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& inputs, const Recove
 
 // The RMS of channel 0 over [first, end), for a gate relative to the tape's level.
 double StretchRms(StretchSource& source, std::int32_t first, std::int32_t end);
-
-// The list-log line of a file deep recovery saved:
-// "\t(ГВ, first, end):\t<name>\t\t<address>\t<length>\n".
-std::string ListLogRecoveredFile(const SavedFile& file);
 
 }  // namespace varnetta

@@ -2,6 +2,7 @@
 #include "rescue/RecoveryLog.h"
 
 #include "common/TextFormat.h"
+#include "results/RecordTexts.h"
 #include "tape/TapeFile.h"
 
 namespace varnetta {
@@ -25,7 +26,7 @@ const char* StageText(GrammarStage stage) {
 }  // namespace
 
 std::string AttemptText(const Attempt& a) {
-  std::string text = "  " + a.label + ": ";
+  std::string text = "  " + VariantLabel(a.signal) + ": ";
   if (a.reading) {
     const SymbolReading& r = *a.reading;
     text += FormatText("файл \"%s\", адрес %o, длина %o, ", TapeNameToText(r.record.name).c_str(),

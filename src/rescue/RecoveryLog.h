@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "results/AnalysisAttempt.h"
 #include "rescue/SlotDecoder.h"
 #include "rescue/TapeGrammar.h"
 #include "rescue/TapeReading.h"
@@ -12,7 +13,7 @@ namespace varnetta {
 
 // The outcome of one run of the decoder: its best reading, or how far it got.
 struct Attempt {
-  std::string label;
+  SignalRead signal;
   std::optional<SymbolReading> reading;  // whole readings only
   std::optional<GrammarFailure> failure;
   DecodeOutcome outcome;

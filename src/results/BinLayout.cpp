@@ -29,7 +29,7 @@ std::uint16_t WordAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeBinFile(const TapeFile& record, std::span<const std::uint8_t> data, bool longLayout) {
+std::vector<std::uint8_t> EncodeBinFile(const TapeFields& record, std::span<const std::uint8_t> data, bool longLayout) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(std::size_t{record.length} + 22);
   AppendWord(bytes, record.address);

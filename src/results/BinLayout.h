@@ -16,7 +16,7 @@ namespace varnetta {
 // read from the tape (22 + N bytes).
 // Data bytes beyond the end of data are written as 0, as the recognition
 // leaves bytes it did not reach.
-std::vector<std::uint8_t> EncodeBinFile(const TapeFile& record, std::span<const std::uint8_t> data, bool longLayout);
+std::vector<std::uint8_t> EncodeBinFile(const TapeFields& record, std::span<const std::uint8_t> data, bool longLayout);
 
 // What a ".bin" file holds; the name and checksum only in the long layout.
 struct BinContents {

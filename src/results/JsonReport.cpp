@@ -2,8 +2,11 @@
 #include "results/JsonReport.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "common/PathText.h"
+#include "results/RecordTexts.h"
 
 namespace varnetta {
 
@@ -38,57 +41,65 @@ const char* VerdictName(FileVerdict verdict) {
 }
 
 // A position in samples and in seconds; null when it was never reached.
-Json PositionJson(std::int32_t sample, std::uint32_t rate) {
-  if (sample < 0) return nullptr;
+Json PositionJson(std::optional<RecordingPosition> position, std::uint32_t rate) {
+  if (!position) return nullptr;
+  const std::int32_t sample = position->Sample();
   return Json{{"sample", sample}, {"seconds", rate == 0 ? 0.0 : static_cast<double>(sample) / rate}};
 }
 
-Json PositionsJson(const TapeFile& record, std::uint32_t rate) {
-  return Json{{"tuningStart", PositionJson(record.tuneStart, rate)},
-              {"tuningEnd", PositionJson(record.tuneEnd, rate)},
-              {"headerSyncStart", PositionJson(record.sync2Start, rate)},
-              {"headerSyncEnd", PositionJson(record.sync2End, rate)},
-              {"headerStart", PositionJson(record.headerStart, rate)},
-              {"dataSyncStart", PositionJson(record.sync3Start, rate)},
-              {"dataSyncEnd", PositionJson(record.sync3End, rate)},
-              {"dataStart", PositionJson(record.dataStart, rate)}};
+Json PositionsJson(const FileMarks& marks, std::uint32_t rate) {
+  return Json{{"tuningStart", PositionJson(marks.tuningStart, rate)},
+              {"tuningEnd", PositionJson(marks.tuningEnd, rate)},
+              {"headerSyncStart", PositionJson(marks.headerSyncStart, rate)},
+              {"headerSyncEnd", PositionJson(marks.headerSyncEnd, rate)},
+              {"headerStart", PositionJson(marks.headerStart, rate)},
+              {"dataSyncStart", PositionJson(marks.dataSyncStart, rate)},
+              {"dataSyncEnd", PositionJson(marks.dataSyncEnd, rate)},
+              {"dataStart", PositionJson(marks.dataStart, rate)}};
 }
 
+// A text that is null where there is none.
+Json TextOrNull(std::string_view text) { return text.empty() ? Json(nullptr) : Json(text); }
+
 Json AttemptJson(const AnalysisAttempt& attempt, std::uint32_t rate) {
-  Json json{{"variant", attempt.variant},
-            {"deepRecovery", attempt.deepRecovery},
+  Json json{{"variant", VariantLabel(attempt.signal)},
+            {"variantId", VariantId(attempt.signal)},
+            {"deepRecovery", ByDeepRecovery(attempt.signal)},
             {"stage", StageName(attempt.stage)},
             {"checksumMatches", attempt.checksumMatches},
-            {"positions", PositionsJson(attempt.record, rate)},
+            {"positions", PositionsJson(attempt.marks, rate)},
             {"stop", PositionJson(attempt.stop, rate)},
-            {"reason", attempt.reason.empty() ? Json(nullptr) : Json(attempt.reason)}};
-  if (attempt.record.HeaderRead()) {
-    json["address"] = attempt.record.address;
-    json["length"] = attempt.record.length;
-    json["name"] = TapeNameToText(attempt.record.name);
+            {"reason", TextOrNull(StopReasonText(attempt.reason, Language::English))},
+            {"stopId", TextOrNull(StopReasonId(attempt.reason))}};
+  if (attempt.fields.HeaderRead()) {
+    json["address"] = attempt.fields.address;
+    json["length"] = attempt.fields.length;
+    json["name"] = TapeNameToText(attempt.fields.name);
   }
   return json;
 }
 
 Json FileJson(const SavedFile& file, std::uint32_t rate) {
   Json nameBytes = Json::array();
-  for (std::uint8_t byte : file.record.name) nameBytes.push_back(byte);
+  for (std::uint8_t byte : file.fields.name) nameBytes.push_back(byte);
+  const bool deepRecovery = ByDeepRecovery(file.signal);
   Json json{{"path", Utf8FromPath(file.path)},
-            {"name", TapeNameToText(file.record.name)},
+            {"name", TapeNameToText(file.fields.name)},
             {"nameBytes", nameBytes},
-            {"address", file.record.address},
-            {"length", file.record.length},
-            {"checksumRead", file.record.checksum},
+            {"address", file.fields.address},
+            {"length", file.fields.length},
+            {"checksumRead", file.fields.checksum},
             {"checksumComputed", file.computedChecksum},
             {"verdict", VerdictName(file.verdict)},
-            {"variant", file.variant},
-            {"deepRecovery", file.deepRecovery},
-            {"tuningStart", PositionJson(file.record.tuneStart, rate)},
+            {"variant", VariantLabel(file.signal)},
+            {"variantId", VariantId(file.signal)},
+            {"deepRecovery", deepRecovery},
+            {"tuningStart", PositionJson(file.tuningStart, rate)},
             {"end", PositionJson(file.end, rate)}};
-  if (file.deepRecovery) {
+  if (deepRecovery) {
     json["bitConfidence"] = Json{{"lowest", file.minConfidence}, {"mean", file.meanConfidence}};
     Json reacquired = Json::array();
-    for (std::int32_t position : file.reacquired) reacquired.push_back(PositionJson(position, rate));
+    for (RecordingPosition position : file.reacquired) reacquired.push_back(PositionJson(position, rate));
     json["clockReacquiredAt"] = reacquired;
   }
   return json;
@@ -117,10 +128,10 @@ Json RecordingJson(const RecordingAccount& account) {
               {"format", account.format},
               {"sampleRate", rate},
               {"channels", account.channels},
-              {"length", PositionJson(account.samples, rate)},
+              {"length", PositionJson(RecordingPosition(account.samples), rate)},
               {"multiFile", account.multiFile},
               {"pieces", pieces},
-              {"moreTuningAt", account.moreTuningAt ? PositionJson(*account.moreTuningAt, rate) : Json(nullptr)}};
+              {"moreTuningAt", PositionJson(account.moreTuningAt, rate)}};
 }
 
 Json UnreadRecordingJson(const std::string& path) { return Json{{"path", path}, {"read", false}}; }

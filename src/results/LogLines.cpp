@@ -13,6 +13,11 @@ std::string NameAddressLength(const TallyEntry& entry) {
   return entry.name + FormatText("\t\t%o\t%o", unsigned{entry.address}, unsigned{entry.length});
 }
 
+// "\t(<label>, first, end):\t" with the bounds in nine columns.
+std::string StretchHead(std::string_view label, RecordingPosition first, RecordingPosition end) {
+  return FormatText("\t(%.*s, %9d, %9d):\t", static_cast<int>(label.size()), label.data(), first.Sample(), end.Sample());
+}
+
 }  // namespace
 
 std::string ListLogTuningNotFound(std::string_view recordingPath) {
@@ -27,8 +32,12 @@ std::string ListLogRecordingLine(std::string_view recordingPath) {
   return ReplaceControlCharacters(recordingPath) + "\n";
 }
 
-std::string ListLogSegmentHead(std::int32_t fileNumber, std::int32_t firstSample, std::int32_t endSample) {
-  return FormatText("\t(%02d, %9d, %9d):\t", fileNumber, firstSample, endSample);
+std::string ListLogSegmentHead(std::int32_t fileNumber, RecordingPosition first, RecordingPosition end) {
+  return StretchHead(FormatText("%02d", fileNumber), first, end);
+}
+
+std::string ListLogRecoveredFile(const TallyEntry& file, RecordingPosition first, RecordingPosition end) {
+  return StretchHead("ГВ", first, end) + ListLogSavedFiles(Tally{file});
 }
 
 std::string ListLogNothingSaved(const Tally& failures) {
@@ -48,14 +57,14 @@ std::string ListLogSavedFiles(const Tally& saved) {
 
 std::string ListLogEndOfTape() { return "Конец кассеты.\n"; }
 
-std::string ListLogEntry(std::string_view recordingPath, const SweepPiece& piece, const Tally& saved,
+std::string ListLogEntry(std::string_view recordingPath, const RecordingPiece& piece, const Tally& saved,
                          const Tally& failures) {
   std::string text;
   if (piece.wholeRecording) {
     text = ListLogRecordingHead(recordingPath);
   } else {
     if (piece.fileNumber == 1) text = ListLogRecordingLine(recordingPath);
-    text += ListLogSegmentHead(piece.fileNumber, piece.firstSample, piece.endSample);
+    text += ListLogSegmentHead(piece.fileNumber, piece.first, piece.end);
   }
   return text + (saved.empty() ? ListLogNothingSaved(failures) : ListLogSavedFiles(saved));
 }
@@ -68,7 +77,7 @@ std::string RecordingLogCounts(const Tally& entries) {
   return text;
 }
 
-std::string RecordingLogEntry(const SweepPiece& piece, const Tally& saved, const Tally& failures) {
+std::string RecordingLogEntry(const RecordingPiece& piece, const Tally& saved, const Tally& failures) {
   if (saved.size() == 1) return {};
   std::string text = piece.wholeRecording ? std::string() : RecordingLogSegmentPrefix(piece.fileNumber);
   if (saved.empty()) return text + std::string(kListLogNothingSaved) + "\n" + RecordingLogCounts(failures);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "results/RecordingPiece.h"
 #include "results/Tally.h"
 
 namespace varnetta {
@@ -19,14 +20,6 @@ namespace varnetta {
 inline constexpr std::string_view kListLogTuningNotFound = "Настроечная последовательность не найдена.";
 inline constexpr std::string_view kListLogNothingSaved = "Не удалось.";
 
-// The piece of a recording that one sweep analysed.
-struct SweepPiece {
-  std::int32_t fileNumber = 1;  // from 1
-  bool wholeRecording = true;
-  std::int32_t firstSample = 0;
-  std::int32_t endSample = 0;  // the sample after the last one
-};
-
 // "<path>:\tНастроечная последовательность не найдена.\n"
 std::string ListLogTuningNotFound(std::string_view recordingPath);
 // "<path>:\t"; the result follows on the same line.
@@ -34,17 +27,20 @@ std::string ListLogRecordingHead(std::string_view recordingPath);
 // "<path>\n", above the first segment of a tape cut into pieces.
 std::string ListLogRecordingLine(std::string_view recordingPath);
 // "\t(NN, first, end):\t" with the bounds in nine columns; the result follows.
-std::string ListLogSegmentHead(std::int32_t fileNumber, std::int32_t firstSample, std::int32_t endSample);
+std::string ListLogSegmentHead(std::int32_t fileNumber, RecordingPosition first, RecordingPosition end);
 // "Не удалось.\n", then "\t\t<label>\t\t<address>\t<length>\n" per failure.
 std::string ListLogNothingSaved(const Tally& failures);
 // "<name>\t\t<address>\t<length>" per file, joined by "\n\t\t", then "\n".
 std::string ListLogSavedFiles(const Tally& saved);
+// The line of a file deep recovery saved from [first, end):
+// "\t(ГВ, first, end):\t<name>\t\t<address>\t<length>\n".
+std::string ListLogRecoveredFile(const TallyEntry& file, RecordingPosition first, RecordingPosition end);
 // "Конец кассеты.\n"
 std::string ListLogEndOfTape();
 
 // The whole list-log entry of a sweep: its head, then the saved files or, when
 // there are none, the failures.
-std::string ListLogEntry(std::string_view recordingPath, const SweepPiece& piece, const Tally& saved,
+std::string ListLogEntry(std::string_view recordingPath, const RecordingPiece& piece, const Tally& saved,
                          const Tally& failures);
 
 // "(NN): " in front of a segment's lines in the recording log.
@@ -55,6 +51,6 @@ std::string RecordingLogCounts(const Tally& entries);
 // The recording-log entry of a sweep: with no saved file "Не удалось.\n" and
 // the failure counts, with several the file counts, a segment's entry headed
 // by its prefix; empty when exactly one file was saved.
-std::string RecordingLogEntry(const SweepPiece& piece, const Tally& saved, const Tally& failures);
+std::string RecordingLogEntry(const RecordingPiece& piece, const Tally& saved, const Tally& failures);
 
 }  // namespace varnetta

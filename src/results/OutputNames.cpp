@@ -34,7 +34,7 @@ std::string BinFileName(const TapeName& name, std::string_view suffix) {
   return PlatformFileName(fileName + std::string(suffix) + ".bin");
 }
 
-std::string FailureLabel(const TapeFile& record) {
+std::string FailureLabel(const TapeFields& record) {
   if (!record.HeaderRead()) return "Нераспознано";
   return TrimmedNameText(record.name);
 }

@@ -20,6 +20,6 @@ std::string BinFileName(const TapeName& name, std::string_view suffix);
 // The failure-tally label of a failed pass: "Нераспознано" when the header
 // was never read, otherwise the converted tape name with white space removed
 // at both ends.
-std::string FailureLabel(const TapeFile& record);
+std::string FailureLabel(const TapeFields& record);
 
 }  // namespace varnetta

@@ -8,30 +8,6 @@
 
 namespace varnetta {
 
-namespace {
-
-void Shift(std::int32_t& position, std::int32_t offset) {
-  if (position >= 0) position += offset;
-}
-
-void Shift(TapeFile& record, std::int32_t offset) {
-  for (std::int32_t* position : {&record.tuneStart, &record.tuneEnd, &record.sync2Start, &record.sync2End,
-                                 &record.headerStart, &record.sync3Start, &record.sync3End, &record.dataStart}) {
-    Shift(*position, offset);
-  }
-}
-
-void Shift(AnalysisTrace& trace, std::int32_t offset) {
-  trace.first += offset;
-  for (TracedImpulse& impulse : trace.impulses) impulse.start += offset;
-  for (TracedBit& bit : trace.bits) {
-    bit.start += offset;
-    bit.end += offset;
-  }
-}
-
-}  // namespace
-
 std::string_view VerdictSuffix(FileVerdict verdict) {
   switch (verdict) {
     case FileVerdict::BadChecksum: return kBadChecksumSuffix;
@@ -42,80 +18,28 @@ std::string_view VerdictSuffix(FileVerdict verdict) {
   return "";
 }
 
-const char* StopReason(RecognitionStage stage, bool checksumMatches) {
-  using enum RecognitionStage;
-  switch (stage) {
-    case Tuning: return "no tuning sequence";
-    case FirstMarker: return "no first marker after the tuning sequence";
-    case SecondSync: return "no sync sequence before the header";
-    case SecondMarker: return "no marker before the header";
-    case Header: return "the header could not be read";
-    case ThirdSync: return "no sync sequence before the data";
-    case ThirdMarker: return "no marker before the data";
-    case DataLength: return "the header gives a length of 0";
-    case Data: return "the data could not be read";
-    case Checksum: return "the checksum could not be read";
-    case Complete: return checksumMatches ? "" : "the checksum does not match";
+const AnalysisAttempt* FurthestAttempt(const PieceAccount& piece) {
+  const AnalysisAttempt* furthest = nullptr;
+  for (const AnalysisAttempt& attempt : piece.attempts) {
+    if (furthest == nullptr || GotFurther(attempt, *furthest)) furthest = &attempt;
   }
-  return "";
-}
-
-std::string RussianStopReason(const AnalysisAttempt& attempt) {
-  using enum RecognitionStage;
-  switch (attempt.stage) {
-    case Tuning: return "настроечная последовательность не найдена";
-    case FirstMarker: return "не найден первый маркер";
-    case SecondSync: return "нет синхропоследовательности перед заголовком";
-    case SecondMarker: return "не найден маркер перед заголовком";
-    case Header: return "ошибка в заголовке";
-    case ThirdSync: return "нет синхропоследовательности перед данными";
-    case ThirdMarker: return "не найден маркер перед данными";
-    case DataLength: return "длина в заголовке равна нулю";
-    case Data: return "ошибка в данных";
-    case Checksum: return "ошибка при чтении КС";
-    case Complete: break;
-  }
-  if (!attempt.checksumMatches) return "ошибка КС";
-  return attempt.reason.empty() ? "" : "КС совпала, но биты прочитаны неуверенно";
-}
-
-bool GotFurther(const AnalysisAttempt& a, const AnalysisAttempt& b) {
-  if (a.stage != b.stage) return a.stage > b.stage;
-  return a.checksumMatches && !b.checksumMatches;
+  return furthest;
 }
 
 const AnalysisAttempt* FurthestAttempt(const RecordingAccount& account) {
   const AnalysisAttempt* furthest = nullptr;
   for (const PieceAccount& piece : account.pieces) {
-    for (const AnalysisAttempt& attempt : piece.attempts) {
-      if (furthest == nullptr || GotFurther(attempt, *furthest)) furthest = &attempt;
-    }
+    const AnalysisAttempt* inPiece = FurthestAttempt(piece);
+    if (inPiece != nullptr && (furthest == nullptr || GotFurther(*inPiece, *furthest))) furthest = inPiece;
   }
   return furthest;
-}
-
-void ShiftPositions(PieceAccount& piece, std::int32_t offset) {
-  for (AnalysisAttempt& attempt : piece.attempts) {
-    Shift(attempt.record, offset);
-    Shift(attempt.stop, offset);
-    if (attempt.trace) Shift(*attempt.trace, offset);
-  }
-  for (SavedFile& file : piece.saved) {
-    Shift(file.record, offset);
-    Shift(file.end, offset);
-    for (std::int32_t& position : file.reacquired) Shift(position, offset);
-  }
-}
-
-bool ReadGood(const AnalysisAttempt& attempt) {
-  return attempt.stage == RecognitionStage::Complete && attempt.checksumMatches && attempt.reason.empty();
 }
 
 const AnalysisAttempt* PictureAttempt(const PieceAccount& piece) {
   const AnalysisAttempt* shown = nullptr;
   for (const AnalysisAttempt& attempt : piece.attempts) {
     if (!attempt.trace) continue;
-    if (ReadGood(attempt)) return &attempt;
+    if (attempt.Good()) return &attempt;
     if (shown == nullptr || GotFurther(attempt, *shown)) shown = &attempt;
   }
   return shown;
@@ -151,8 +75,8 @@ Envelope EnvelopeOf(ChannelWindow& channel, std::int32_t columns) {
   return envelope;
 }
 
-std::string TimeOf(std::int32_t sample, std::uint32_t sampleRate) {
-  const std::int64_t milliseconds = sampleRate == 0 ? 0 : std::int64_t{sample} * 1000 / sampleRate;
+std::string TimeOf(RecordingPosition position, std::uint32_t sampleRate) {
+  const std::int64_t milliseconds = sampleRate == 0 ? 0 : std::int64_t{position.Sample()} * 1000 / sampleRate;
   return FormatText("%02lld:%02lld.%03lld", static_cast<long long>(milliseconds / 60000),
                     static_cast<long long>(milliseconds / 1000 % 60), static_cast<long long>(milliseconds % 1000));
 }

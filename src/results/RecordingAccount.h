@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "common/ChannelWindow.h"
-#include "common/Signal.h"
-#include "tape/ImpulseTrace.h"
-#include "tape/RecognitionStage.h"
+#include "common/SamplePosition.h"
+#include "results/AnalysisAttempt.h"
 #include "tape/TapeFile.h"
 
 namespace varnetta {
 
 // What the processing of one recording found and did, for the front ends'
-// summaries, reports and pictures. Positions are samples of the recording.
+// summaries, reports and pictures; every position is in the recording.
 
 // What a saved file's name says of it.
 enum class FileVerdict {
@@ -27,48 +26,27 @@ enum class FileVerdict {
   Unsure,          // "_Unsure": its checksum matches, some bits were close calls
 };
 
-// The signal an analysis read around where it stopped, with what it made of it.
-struct AnalysisTrace {
-  std::int32_t first = 0;  // the sample samples[0] is
-  std::vector<float> samples;
-  std::vector<TracedImpulse> impulses;
-  std::vector<TracedBit> bits;
-};
-
-// One analysis of a tape file: a pass of the sweep, or an attempt of deep
-// recovery.
-struct AnalysisAttempt {
-  std::string variant;  // the pass's label, or the signal deep recovery read
-  bool deepRecovery = false;
-  RecognitionStage stage = RecognitionStage::Tuning;  // how far it got
-  bool checksumMatches = false;                        // of a whole reading
-  TapeFile record;                                     // what it read, and where
-  std::int32_t stop = -1;                              // where it stopped
-  std::string reason;                                  // why it stopped there, in English; "" for a good file
-  std::optional<AnalysisTrace> trace;                  // when traces were asked for
-};
-
 // One file written.
 struct SavedFile {
   std::filesystem::path path;
-  TapeFile record;  // the checksum as read from the tape
+  TapeFields fields;  // the checksum as read from the tape
   std::uint16_t computedChecksum = 0;
   FileVerdict verdict = FileVerdict::Good;
-  std::string variant;  // the analysis whose reading was written
-  bool deepRecovery = false;
-  std::int32_t end = -1;  // where its reading ended
+  SignalRead signal;  // of the analysis whose reading was written
+  std::optional<RecordingPosition> tuningStart;
+  RecordingPosition end;  // where its reading ended
   // Deep recovery's: how sure the bits were (log-likelihood ratios), and
   // where the decoder entered the signal again after losing it.
   float minConfidence = 0;
   float meanConfidence = 0;
-  std::vector<std::int32_t> reacquired;
+  std::vector<RecordingPosition> reacquired;
 };
 
 // The recording as one piece, or one piece of it in multi-file mode.
 struct PieceAccount {
   std::int32_t number = 1;
-  std::int32_t first = 0;
-  std::int32_t end = 0;  // the sample after it
+  RecordingPosition first;
+  RecordingPosition end;  // the sample after it
   std::vector<AnalysisAttempt> attempts;
   std::vector<SavedFile> saved;
 };
@@ -92,34 +70,21 @@ struct RecordingAccount {
   std::vector<PieceAccount> pieces;
   // In whole-recording mode, where a further tuning sequence starts after
   // the file that was read: the side holds more.
-  std::optional<std::int32_t> moreTuningAt;
+  std::optional<RecordingPosition> moreTuningAt;
+  // A stop was requested while it was read: what it holds is what was read
+  // until then.
+  bool interrupted = false;
   std::optional<Envelope> envelope;  // when traces were asked for
 };
 
 // The suffix a verdict gives a file name ("" for a good file).
 std::string_view VerdictSuffix(FileVerdict verdict);
 
-// Why a pass of the sweep that stopped at the stage failed, in English; ""
-// for a whole reading whose checksum matches.
-const char* StopReason(RecognitionStage stage, bool checksumMatches);
-
-// Why an attempt stopped, in the desktop program's Russian (the account's
-// reason is English, for the command line and the JSON report).
-std::string RussianStopReason(const AnalysisAttempt& attempt);
-
-// Whether an attempt got further than another: to a later stage, or to the
-// same with a matching checksum.
-bool GotFurther(const AnalysisAttempt& a, const AnalysisAttempt& b);
-
 // The attempt that got furthest in the recording; none when no analysis ran.
 const AnalysisAttempt* FurthestAttempt(const RecordingAccount& account);
 
-// Moves every position of the piece's account by offset samples: from the
-// channels a sweep analysed to the recording they were cut from.
-void ShiftPositions(PieceAccount& piece, std::int32_t offset);
-
-// Whether an attempt read its file whole with a matching checksum and no doubt.
-bool ReadGood(const AnalysisAttempt& attempt);
+// The attempt that got furthest in the piece; none when no analysis ran.
+const AnalysisAttempt* FurthestAttempt(const PieceAccount& piece);
 
 // The attempt a picture of the piece shows: the first that read its file
 // good, else the one that got furthest; only attempts that kept a trace
@@ -134,7 +99,7 @@ void KeepPictureTracesOnly(RecordingAccount& account);
 Envelope EnvelopeOf(ChannelWindow& channel, std::int32_t columns);
 
 // A position as the time into the recording, mm:ss.mmm.
-std::string TimeOf(std::int32_t sample, std::uint32_t sampleRate);
+std::string TimeOf(RecordingPosition position, std::uint32_t sampleRate);
 
 
 }  // namespace varnetta

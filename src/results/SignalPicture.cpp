@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "common/PathText.h"
 #include "common/TextFormat.h"
+#include "results/RecordTexts.h"
 
 namespace varnetta {
 
@@ -43,9 +45,8 @@ struct Words {
   const char* kinds[std::size(kKinds)];
   const char* wholeRecording;
   const char* signal;
-  const char* piece;         // %d
-  const char* deepRecovery;  // %s
-  const char* file;          // %s
+  const char* piece;  // %d
+  const char* file;   // %s
   const char* readWhole;
   const char* checksumMatches;
   const char* stopped;
@@ -57,7 +58,6 @@ constexpr Words kEnglish = {
     "the whole recording",
     "the signal as the analysis read it; above, the bits and bytes (octal) it read; below, its impulses",
     ", piece %d",
-    "deep recovery (%s)",
     ", file \"%s\"",
     ": read whole, ",
     "its checksum matches",
@@ -70,7 +70,6 @@ constexpr Words kRussian = {
     "вся запись",
     "сигнал, как его прочёл анализ; над ним прочитанные биты и байты (восьмеричные), под ним его импульсы",
     ", часть %d",
-    "глубокое восстановление (%s)",
     ", файл «%s»",
     ": прочитан целиком, ",
     "КС совпала",
@@ -121,6 +120,7 @@ struct Scale {
   double first;
   double samples;
   double X(double sample) const { return kLeft + (sample - first) / samples * kPlotWidth; }
+  double X(RecordingPosition position) const { return X(static_cast<double>(position.Sample())); }
 };
 
 std::string Text(double x, double y, std::string_view text, const char* extra = "") {
@@ -139,8 +139,9 @@ std::string Strip(const RecordingAccount& account, const Scale& shown, const Wor
                         whole.X(piece.first), kStripTop + kStripHeight, std::max(1.0, whole.X(piece.end) - whole.X(piece.first)));
     }
     for (const SavedFile& file : piece.saved) {
-      const double from = whole.X(std::max(0, file.record.tuneStart));
-      const double to = whole.X(std::max(file.record.tuneStart + 1, file.end));
+      const RecordingPosition start = file.tuningStart.value_or(RecordingPosition(0));
+      const double from = whole.X(start);
+      const double to = whole.X(std::max(start + 1, file.end));
       svg += FormatText(
           "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" fill-opacity=\"0.35\">"
           "<title>%s</title></rect>\n",
@@ -173,7 +174,8 @@ std::string Strip(const RecordingAccount& account, const Scale& shown, const Wor
 // The samples as a line, or as each column's lowest and highest sample when
 // a column holds more than one.
 std::string Waveform(const AnalysisTrace& trace, const Scale& scale) {
-  const auto skip = static_cast<std::size_t>(std::clamp(scale.first - trace.first, 0.0, static_cast<double>(trace.samples.size())));
+  const auto skip = static_cast<std::size_t>(
+      std::clamp(scale.first - trace.first.Sample(), 0.0, static_cast<double>(trace.samples.size())));
   const std::span<const float> samples =
       std::span(trace.samples).subspan(skip, std::min(trace.samples.size() - skip, static_cast<std::size_t>(scale.samples)));
   if (samples.empty()) return {};
@@ -203,12 +205,13 @@ std::string Waveform(const AnalysisTrace& trace, const Scale& scale) {
 }
 
 bool Inside(double sample, const Scale& scale) { return sample >= scale.first && sample <= scale.first + scale.samples; }
+bool Inside(RecordingPosition position, const Scale& scale) { return Inside(position.Sample(), scale); }
 
 std::string Impulses(const AnalysisTrace& trace, const Scale& scale) {
   std::string svg;
-  for (const TracedImpulse& impulse : trace.impulses) {
-    const double start = std::max<double>(impulse.start, scale.first);
-    const double end = std::min<double>(impulse.start + impulse.length, scale.first + scale.samples);
+  for (const TraceImpulse& impulse : trace.impulses) {
+    const double start = std::max<double>(impulse.start.Sample(), scale.first);
+    const double end = std::min<double>((impulse.start + impulse.length).Sample(), scale.first + scale.samples);
     if (end <= start) continue;
     svg += FormatText(
         "<rect class=\"impulse\" data-kind=\"%d\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" "
@@ -222,22 +225,21 @@ std::string Impulses(const AnalysisTrace& trace, const Scale& scale) {
 // Each bit's value over it, and above each whole byte its value in octal;
 // bytes are counted from the start of the header or of the data, whichever
 // the bits follow.
-std::string Bits(const AnalysisTrace& trace, const TapeFile& record, const Scale& scale) {
+std::string Bits(const AnalysisTrace& trace, const FileMarks& marks, const Scale& scale) {
   std::string svg;
-  const std::int32_t dataStart = record.dataStart;
-  const std::int32_t headerStart = record.headerStart;
   std::int32_t index = 0;
   std::int32_t byte = 0;
-  std::int32_t byteStart = 0;
-  std::int32_t section = -1;
-  for (const TracedBit& bit : trace.bits) {
-    const std::int32_t start = dataStart >= 0 && bit.start >= dataStart ? dataStart : headerStart;
+  RecordingPosition byteStart;
+  std::optional<RecordingPosition> section;
+  for (const TraceBit& bit : trace.bits) {
+    const std::optional<RecordingPosition> start =
+        marks.dataStart && bit.start >= *marks.dataStart ? marks.dataStart : marks.headerStart;
     if (start != section) {
       section = start;
       index = 0;
     }
     // Bits before the header (a marker's 1-bit) belong to no byte.
-    const bool counted = start >= 0 && bit.start >= start;
+    const bool counted = start && bit.start >= *start;
     if (Inside(bit.start, scale) && Inside(bit.end, scale)) {
       svg += Text((scale.X(bit.start) + scale.X(bit.end)) / 2.0, kBitsY, bit.value != 0 ? "1" : "0", " class=\"bit\"");
     }
@@ -292,19 +294,19 @@ std::string Legend(const Words& words) {
 }
 
 std::string Title(const RecordingAccount& account, const PieceAccount& piece, const AnalysisAttempt& attempt,
-                  PictureLanguage language) {
-  const Words& words = language == PictureLanguage::Russian ? kRussian : kEnglish;
+                  Language language) {
+  const Words& words = language == Language::Russian ? kRussian : kEnglish;
   std::string title = Utf8FromPath(account.path.filename());
   if (account.multiFile) title += FormatText(words.piece, piece.number);
-  title += ", " + (attempt.deepRecovery ? FormatText(words.deepRecovery, attempt.variant.c_str()) : attempt.variant);
-  if (attempt.record.HeaderRead()) {
-    std::string name = TapeNameToText(attempt.record.name);
+  title += ", " + AnalysisText(attempt.signal, language);
+  if (attempt.fields.HeaderRead()) {
+    std::string name = TapeNameToText(attempt.fields.name);
     name.erase(name.find_last_not_of(' ') + 1);
     title += FormatText(words.file, name.c_str());
   }
-  const std::string reason = language == PictureLanguage::Russian ? RussianStopReason(attempt) : attempt.reason;
+  const std::string reason(StopReasonText(attempt.reason, language));
   if (attempt.stage == RecognitionStage::Complete) {
-    title += words.readWhole + (reason.empty() ? std::string(words.checksumMatches) : reason);
+    title += words.readWhole + (attempt.Good() ? std::string(words.checksumMatches) : reason);
   } else {
     title += words.stopped + reason;
   }
@@ -317,13 +319,14 @@ constexpr std::size_t kBitsShown = 40;
 
 // The stretch of the trace shown: the last bits read before the stop (or
 // the whole trace when it holds none), and a third as much after it.
-Scale Shown(const AnalysisTrace& trace, std::int32_t stop) {
-  const double traceEnd = trace.first + static_cast<double>(trace.samples.size());
-  double from = trace.first;
+Scale Shown(const AnalysisTrace& trace, RecordingPosition stopPosition) {
+  const double traceEnd = trace.first.Sample() + static_cast<double>(trace.samples.size());
+  double from = trace.first.Sample();
   if (!trace.bits.empty()) {
     const std::size_t first = trace.bits.size() > kBitsShown ? trace.bits.size() - kBitsShown : 0;
-    from = std::max<double>(from, trace.bits[first].start);
+    from = std::max<double>(from, trace.bits[first].start.Sample());
   }
+  const double stop = stopPosition.Sample();
   const double to = std::min(traceEnd, stop + std::max(100.0, (stop - from) / 3.0));
   return {from, std::max(1.0, to - from)};
 }
@@ -331,10 +334,12 @@ Scale Shown(const AnalysisTrace& trace, std::int32_t stop) {
 }  // namespace
 
 std::string SignalPicture(const RecordingAccount& account, const PieceAccount& piece, const AnalysisAttempt& attempt,
-                          PictureLanguage language) {
-  const Words& words = language == PictureLanguage::Russian ? kRussian : kEnglish;
+                          Language language) {
+  const Words& words = language == Language::Russian ? kRussian : kEnglish;
   const AnalysisTrace& trace = *attempt.trace;
-  const Scale scale = Shown(trace, attempt.stop);
+  // An analysis that kept a trace always knows where it stopped.
+  const RecordingPosition stop = attempt.stop.value_or(trace.first);
+  const Scale scale = Shown(trace, stop);
   std::string svg = FormatText(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
@@ -349,14 +354,14 @@ std::string SignalPicture(const RecordingAccount& account, const PieceAccount& p
   svg += Text(kLeft, kSignalLabelY, words.signal, " class=\"label\"");
   svg += Waveform(trace, scale);
   svg += Impulses(trace, scale);
-  svg += Bits(trace, attempt.record, scale);
-  if (Inside(attempt.stop, scale)) {
-    const double x = scale.X(attempt.stop);
+  svg += Bits(trace, attempt.marks, scale);
+  if (Inside(stop, scale)) {
+    const double x = scale.X(stop);
     svg += FormatText("<line id=\"stop\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#d62728\" "
                       "stroke-width=\"2\"/>\n",
                       x, kBytesY - 14.0, x, kImpulsesTop + kImpulsesHeight);
     const bool nearRight = x > kLeft + kPlotWidth - 60.0;
-    svg += Text(nearRight ? x - 6.0 : x + 6.0, kSignalTop + 12.0, attempt.reason.empty() ? words.end : words.stop,
+    svg += Text(nearRight ? x - 6.0 : x + 6.0, kSignalTop + 12.0, attempt.Good() ? words.end : words.stop,
                 nearRight ? " fill=\"#d62728\" text-anchor=\"end\"" : " fill=\"#d62728\"");
   }
   svg += Axis(scale, account.sampleRate);

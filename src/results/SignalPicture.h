@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "results/RecordTexts.h"
 #include "results/RecordingAccount.h"
 
 namespace varnetta {
@@ -15,8 +16,7 @@ namespace varnetta {
 // and the stop marked; the time axis in milliseconds and samples. The
 // attempt must hold a trace. Its words are English for the command line,
 // Russian for the desktop program.
-enum class PictureLanguage { English, Russian };
 std::string SignalPicture(const RecordingAccount& account, const PieceAccount& piece, const AnalysisAttempt& attempt,
-                          PictureLanguage language);
+                          Language language);
 
 }  // namespace varnetta

@@ -18,14 +18,14 @@ TallyEntry* FindEntry(Tally& tally, auto matches) {
   return found == tally.end() ? nullptr : &*found;
 }
 
-TallyEntry NewEntry(std::string name, const TapeFile& record) {
+TallyEntry NewEntry(std::string name, const TapeFields& record) {
   return TallyEntry{std::move(name), 1, record.address, record.length, record.checksum};
 }
 
 }  // namespace
 
 bool SaveTapeFile(Tally& savedTally, const std::filesystem::path& dir, bool longLayout, std::string_view suffix,
-                  const TapeFile& record, const std::vector<std::uint8_t>* data) {
+                  const TapeFields& record, const std::vector<std::uint8_t>* data) {
   if (data == nullptr) return false;
   TallyEntry* repeat = FindEntry(savedTally, [&](const TallyEntry& e) { return e.checksum == record.checksum; });
   if (repeat != nullptr) {
@@ -39,7 +39,7 @@ bool SaveTapeFile(Tally& savedTally, const std::filesystem::path& dir, bool long
   return true;
 }
 
-void NoteFailure(Tally& failureTally, const TapeFile& record) {
+void NoteFailure(Tally& failureTally, const TapeFields& record) {
   std::string label = FailureLabel(record);
   TallyEntry* known = FindEntry(failureTally, [&](const TallyEntry& e) { return e.name == label; });
   if (known != nullptr) {

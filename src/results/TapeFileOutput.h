@@ -27,11 +27,11 @@ inline constexpr std::string_view kUnsureSuffix = "_Unsure";
 // was written: no data, no free name, or the file could not be created or
 // written (then no part of it is left behind and no tally entry is added).
 bool SaveTapeFile(Tally& savedTally, const std::filesystem::path& dir, bool longLayout, std::string_view suffix,
-                  const TapeFile& record, const std::vector<std::uint8_t>* data);
+                  const TapeFields& record, const std::vector<std::uint8_t>* data);
 
 // Counts a failed pass under its FailureLabel: the count of an entry with that
 // label goes up, or a new entry is appended with the record's address, length
 // and checksum.
-void NoteFailure(Tally& failureTally, const TapeFile& record);
+void NoteFailure(Tally& failureTally, const TapeFields& record);
 
 }  // namespace varnetta

@@ -38,6 +38,17 @@ Verdict ChooseVerdict(bool recognised, bool checksumMatches, const AppSettings& 
   return {"Ошибка распознавания.", std::nullopt, BadRecognition, {}, true};
 }
 
+// IgnoreCRC saves a whole reading whose checksum fails; IgnoreErrors one that
+// broke off once it had bytes of the data to save.
+SaveOverride OverrideFor(RecognitionStage stage, bool checksumMatches) {
+  switch (stage) {
+    case RecognitionStage::Complete: return checksumMatches ? SaveOverride::None : SaveOverride::IgnoreCrc;
+    case RecognitionStage::Data:
+    case RecognitionStage::Checksum: return SaveOverride::IgnoreErrors;
+    default: return SaveOverride::None;
+  }
+}
+
 }  // namespace
 
 PassEffect ActOnRecognition(const PassOutput& output, RecognitionStage stage, const TapeFile& record,
@@ -49,6 +60,7 @@ PassEffect ActOnRecognition(const PassOutput& output, RecognitionStage stage, co
   PassEffect effect;
   effect.computedChecksum = TapeChecksum(passBytes);
   effect.checksumMatches = recognised && effect.computedChecksum == record.checksum;
+  effect.savedBy = OverrideFor(stage, effect.checksumMatches);
 
   const Verdict verdict = ChooseVerdict(recognised, effect.checksumMatches, output.settings);
   output.report.SetStage(verdict.message);

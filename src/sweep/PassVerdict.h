@@ -31,6 +31,8 @@ struct PassEffect {
   // tape file, and what its name says of it.
   std::optional<std::filesystem::path> written;
   FileVerdict verdict = FileVerdict::Good;
+  // The setting that saves the pass's reading when it is not good.
+  SaveOverride savedBy = SaveOverride::None;
 };
 
 // What one recognition pass leads to, once Recognize has filled record and

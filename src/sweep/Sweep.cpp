@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,8 +13,10 @@
 #include "common/PathText.h"
 #include "common/Utf8.h"
 #include "dsp/Kernel.h"
-#include "sweep/AheadPasses.h"
 #include "results/LogFiles.h"
+#include "results/LogLines.h"
+#include "results/RecordTexts.h"
+#include "sweep/AheadPasses.h"
 #include "sweep/PassVerdict.h"
 #include "sweep/Tolerances.h"
 #include "tape/WaveParserFront.h"
@@ -31,34 +34,43 @@ enum Requirement : unsigned {
   kStereo = 1u << 3,
 };
 
-enum class ParserKind { Front, Amp };
-
 struct Pass {
   unsigned needs;
-  ParserKind parser;
-  const char* label;
-  int channel;
+  SignalRead signal;
+  int channel;  // of the work clip
 };
+
+constexpr SignalRead Edges(Channels channels, Conditioning conditioning) {
+  return {Decoder::Edges, channels, conditioning};
+}
+constexpr SignalRead Levels(Channels channels, Conditioning conditioning) {
+  return {Decoder::Levels, channels, conditioning};
+}
+
+using enum Channels;
+using enum Conditioning;
 
 // Every pass whose requirements hold runs, in this order; the first pass that
 // decodes a file decides its bytes and name, so edges take precedence.
 constexpr Pass kPasses[] = {
-    {kFrontAnalyse, ParserKind::Front, "Фронты:Левый", 3},
-    {kFrontAnalyse | kFrontAliasing, ParserKind::Front, "Фронты:Левый Г", 4},
-    {kFrontAnalyse | kStereo, ParserKind::Front, "Фронты:Правый", 5},
-    {kFrontAnalyse | kFrontAliasing | kStereo, ParserKind::Front, "Фронты:Правый Г", 6},
-    {kFrontAnalyse | kStereo, ParserKind::Front, "Фронты:Микс", 7},
-    {kFrontAnalyse | kFrontAliasing | kStereo, ParserKind::Front, "Фронты:Микс Г", 8},
-    {kAlways, ParserKind::Amp, "Уровни:Левый", 0},
-    {kFrontAnalyse | kFrontLevels, ParserKind::Amp, "Уровни:Левый Ф", 3},
-    {kFrontAnalyse | kFrontLevels | kFrontAliasing, ParserKind::Amp, "Уровни:Левый ФГ", 4},
-    {kStereo, ParserKind::Amp, "Уровни:Правый", 1},
-    {kStereo, ParserKind::Amp, "Уровни:Микс", 2},
-    {kFrontAnalyse | kFrontLevels | kStereo, ParserKind::Amp, "Уровни:Правый Ф", 5},
-    {kFrontAnalyse | kFrontLevels | kFrontAliasing | kStereo, ParserKind::Amp, "Уровни:Правый ФГ", 6},
-    {kFrontAnalyse | kFrontLevels | kStereo, ParserKind::Amp, "Уровни:Микс Ф", 7},
-    {kFrontAnalyse | kFrontLevels | kFrontAliasing | kStereo, ParserKind::Amp, "Уровни:Микс ФГ", 8},
+    {kFrontAnalyse, Edges(Left, Derivative), 3},
+    {kFrontAnalyse | kFrontAliasing, Edges(Left, SmoothedDerivative), 4},
+    {kFrontAnalyse | kStereo, Edges(Right, Derivative), 5},
+    {kFrontAnalyse | kFrontAliasing | kStereo, Edges(Right, SmoothedDerivative), 6},
+    {kFrontAnalyse | kStereo, Edges(Mix, Derivative), 7},
+    {kFrontAnalyse | kFrontAliasing | kStereo, Edges(Mix, SmoothedDerivative), 8},
+    {kAlways, Levels(Left, Raw), 0},
+    {kFrontAnalyse | kFrontLevels, Levels(Left, Derivative), 3},
+    {kFrontAnalyse | kFrontLevels | kFrontAliasing, Levels(Left, SmoothedDerivative), 4},
+    {kStereo, Levels(Right, Raw), 1},
+    {kStereo, Levels(Mix, Raw), 2},
+    {kFrontAnalyse | kFrontLevels | kStereo, Levels(Right, Derivative), 5},
+    {kFrontAnalyse | kFrontLevels | kFrontAliasing | kStereo, Levels(Right, SmoothedDerivative), 6},
+    {kFrontAnalyse | kFrontLevels | kStereo, Levels(Mix, Derivative), 7},
+    {kFrontAnalyse | kFrontLevels | kFrontAliasing | kStereo, Levels(Mix, SmoothedDerivative), 8},
 };
+
+bool ByLevels(const Pass& pass) { return pass.signal.decoder == Decoder::Levels; }
 
 // One convolution of the conditioning: channel source into channel target.
 struct ConvolutionStep {
@@ -103,44 +115,35 @@ std::int32_t MeasureTunePeriod(CWaveParserAmp& parser, const WorkClip& channels,
   return period;
 }
 
-std::unique_ptr<CWaveParserProto> MakeParser(ParserKind kind, const ImpulseTolerances& tolerances) {
-  if (kind == ParserKind::Front) return std::make_unique<CWaveParserFront>(tolerances);
-  return std::make_unique<CWaveParserAmp>(tolerances);
+std::unique_ptr<CWaveParserProto> MakeParser(const Pass& pass, const ImpulseTolerances& tolerances) {
+  if (ByLevels(pass)) return std::make_unique<CWaveParserAmp>(tolerances);
+  return std::make_unique<CWaveParserFront>(tolerances);
 }
 
-// The samples a picture of the signal shows before and after where a pass stopped.
-constexpr std::int32_t kTraceSamplesBefore = 1800;
-constexpr std::int32_t kTraceSamplesAfter = 600;
-
 // What the parser measured, and the channel around where it stopped.
-AnalysisTrace TraceOf(const ImpulseTrace& measured, ChannelWindow& channel, std::int32_t stop) {
-  AnalysisTrace trace;
-  const auto size = static_cast<std::int32_t>(channel.size());
-  trace.first = std::clamp(stop - kTraceSamplesBefore, 0, size);
-  const std::int32_t end = std::clamp(stop + kTraceSamplesAfter, trace.first, size);
-  std::vector<double> samples(static_cast<std::size_t>(end - trace.first));
-  channel.Copy(trace.first, samples);
-  for (const double sample : samples) trace.samples.push_back(static_cast<float>(sample));
-  trace.impulses = measured.Impulses();
-  trace.bits = measured.Bits();
-  return trace;
+AnalysisTrace TraceOf(const ImpulseTrace& measured, ChannelWindow& channel, std::int32_t stop,
+                      const ChannelFrame& frame) {
+  const TraceStretch stretch = TraceStretchAround(stop, static_cast<std::int32_t>(channel.size()));
+  std::vector<double> samples(static_cast<std::size_t>(stretch.end - stretch.first));
+  channel.Copy(stretch.first, samples);
+  return TraceOf(measured, frame, stretch.first, samples);
 }
 
 // A pass's recognition on a parser of its own, its report kept for later.
 AheadPasses::Task RecognitionTask(const Pass& pass, const WorkClip& channels, const ImpulseTolerances& tolerances,
-                                  const std::string& path, bool keepTrace) {
-  return [&pass, &channels, tolerances, &path, keepTrace] {
-    const std::unique_ptr<CWaveParserProto> parser = MakeParser(pass.parser, tolerances);
+                                  const std::string& path, const std::optional<ChannelFrame>& traceFrame) {
+  return [&pass, &channels, tolerances, &path, traceFrame] {
+    const std::unique_ptr<CWaveParserProto> parser = MakeParser(pass, tolerances);
     PassRecognition result;
     ImpulseTrace measured;
     parser->SetOwner(&result.report);
-    if (keepTrace) parser->SetTrace(&measured);
-    const double level = pass.parser == ParserKind::Amp ? channels.Level(pass.channel) : 0.0;
+    if (traceFrame) parser->SetTrace(&measured);
+    const double level = ByLevels(pass) ? channels.Level(pass.channel) : 0.0;
     ChannelWindow channel = channels.Open(pass.channel);
-    result.stage = parser->Recognize(result.record, channel, level, path, pass.label);
+    result.stage = parser->Recognize(result.record, channel, level, path, VariantLabel(pass.signal));
     result.data = std::move(parser->data);
     result.finalState = parser->State();
-    if (keepTrace) result.trace = TraceOf(measured, channel, result.finalState.position);
+    if (traceFrame) result.trace = TraceOf(measured, channel, result.finalState.position, *traceFrame);
     return result;
   };
 }
@@ -163,35 +166,46 @@ void SetKernels(WorkClip& channels, std::int32_t tunePeriod, bool smoothing, Pro
 // One pass's effects, in pass order: its report, then what its result leads
 // to, noted in the result. The amplitude parser goes on from where a level
 // pass ended. Returns whether the pass read a file with a matching checksum.
-bool CommitPass(const SweepInputs& in, const Pass& pass, PassRecognition& recognition, SweepResult& result) {
+bool CommitPass(const SweepInputs& in, const RecordingPiece& piece, const Pass& pass, PassRecognition& recognition,
+                SweepResult& result) {
   for (const std::string& message : recognition.report.messages) in.report.AppendWorkLog(message);
-  if (pass.parser == ParserKind::Amp) in.ampParser.SetState(recognition.finalState);
+  if (ByLevels(pass)) in.ampParser.SetState(recognition.finalState);
   const PassEffect effect =
       ActOnRecognition(PassOutput{in.settings, in.recording.dir, in.report, result.tallies}, recognition.stage,
                        recognition.record, recognition.data ? &*recognition.data : nullptr);
-  const std::int32_t stop = recognition.finalState.position;
-  result.attempts.push_back({pass.label, false, recognition.stage, effect.checksumMatches, recognition.record, stop,
-                             StopReason(recognition.stage, effect.checksumMatches), std::move(recognition.trace)});
+  const ChannelFrame frame = piece.Frame();
+  const RecordingPosition stop = frame.At(recognition.finalState.position);
+  AnalysisAttempt& attempt = result.attempts.emplace_back();
+  attempt.signal = pass.signal;
+  attempt.stage = recognition.stage;
+  attempt.reason = StageStopReason(recognition.stage, effect.checksumMatches);
+  attempt.checksumMatches = effect.checksumMatches;
+  attempt.savedBy = effect.savedBy;
+  attempt.fields = recognition.record;
+  attempt.marks = MarksOf(recognition.record, frame);
+  attempt.stop = stop;
+  attempt.trace = std::move(recognition.trace);
   if (effect.written) {
     SavedFile& file = result.saved.emplace_back();
     file.path = *effect.written;
-    file.record = recognition.record;
+    file.fields = recognition.record;
     file.computedChecksum = effect.computedChecksum;
     file.verdict = effect.verdict;
-    file.variant = pass.label;
+    file.signal = pass.signal;
+    file.tuningStart = attempt.marks.tuningStart;
     file.end = stop;
   }
   return effect.checksumMatches;
 }
 
-void WriteSummary(const SweepInputs& in, const SweepPiece& piece, const SweepTallies& tallies) {
+void WriteSummary(const SweepInputs& in, const RecordingPiece& piece, const SweepTallies& tallies) {
   const RecordingLogs& logs = in.recording.logs;
   AppendToLog(logs.list, ListLogEntry(Utf8FromPath(in.recording.path), piece, tallies.saved, tallies.failures), in.report);
   AppendToLog(logs.recording, RecordingLogEntry(piece, tallies.saved, tallies.failures), in.report);
 }
 
 // The sweep, its result noted as it goes.
-void Sweep(const SweepInputs& in, const SweepPiece& piece, SweepResult& result) {
+void Sweep(const SweepInputs& in, const RecordingPiece& piece, SweepResult& result) {
   in.report.SetTapeFileNumber(piece.fileNumber);
   const bool stereo = in.channels.ChannelCount() > 1;
   const bool frontAnalyse = in.settings.FrontAnalyse != 0;
@@ -212,15 +226,15 @@ void Sweep(const SweepInputs& in, const SweepPiece& piece, SweepResult& result) 
   const ImpulseTolerances tolerances = TolerancesOf(in.settings);
   // A name never breaks a line of the report.
   const std::string path = ReplaceControlCharacters(Utf8FromPath(in.recording.path));
+  std::optional<ChannelFrame> traceFrame;
+  if (in.keepTraces) traceFrame = piece.Frame();
   std::vector<AheadPasses::Task> tasks;
-  for (const Pass* pass : passes) {
-    tasks.push_back(RecognitionTask(*pass, in.channels, tolerances, path, in.keepTraces));
-  }
+  for (const Pass* pass : passes) tasks.push_back(RecognitionTask(*pass, in.channels, tolerances, path, traceFrame));
   AheadPasses ahead(std::move(tasks));
   for (std::size_t i = 0; i < passes.size(); ++i) {
     PassRecognition recognition = ahead.Take(i);
-    if (CommitPass(in, *passes[i], recognition, result)) {
-      result.goodFileEnd = std::max(result.goodFileEnd.value_or(0), result.attempts.back().stop);
+    if (CommitPass(in, piece, *passes[i], recognition, result)) {
+      result.goodFileEnd = std::max(result.goodFileEnd.value_or(piece.first), *result.attempts.back().stop);
     }
     if (in.stop.IsRequested()) {
       result.stopped = true;
@@ -232,7 +246,7 @@ void Sweep(const SweepInputs& in, const SweepPiece& piece, SweepResult& result) 
 
 }  // namespace
 
-SweepResult RunSweep(const SweepInputs& in, const SweepPiece& piece) {
+SweepResult RunSweep(const SweepInputs& in, const RecordingPiece& piece) {
   SweepResult result;
   try {
     Sweep(in, piece, result);

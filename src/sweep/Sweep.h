@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "common/StopRequest.h"
-#include "results/LogLines.h"
 #include "results/RecordingAccount.h"
 #include "results/RecordingLocation.h"
+#include "results/RecordingPiece.h"
 #include "results/StageReport.h"
 #include "results/Tally.h"
-#include "sweep/WorkClip.h"
 #include "settings/AppSettings.h"
+#include "sweep/WorkClip.h"
 #include "tape/RecognitionStage.h"
 #include "tape/WaveParserAmp.h"
 
@@ -38,18 +38,19 @@ struct SweepResult {
   bool stopped = false;  // the stop request was seen, and no summary written
   SweepTallies tallies;
   // What each pass read and where it stopped, in pass order, and the files
-  // written; positions are counted in the swept channels.
+  // written.
   std::vector<AnalysisAttempt> attempts;
   std::vector<SavedFile> saved;
-  // Where the last of the files read with a matching checksum ended, counted
-  // in the swept channels; none when no pass read one.
-  std::optional<std::int32_t> goodFileEnd;
+  // Where the last of the files read with a matching checksum ended; none
+  // when no pass read one.
+  std::optional<RecordingPosition> goodFileEnd;
 };
 
 // Decodes the channels with every enabled analysis variant in their fixed
 // order, saves each distinct tape file once beside the recording, and sums
-// the sweep up in the list log and the recording log. The piece tells the
-// list log which part of the recording the channels are.
-SweepResult RunSweep(const SweepInputs& inputs, const SweepPiece& piece);
+// the sweep up in the list log and the recording log. The channels are the
+// piece's: what the passes find is placed in the recording by it, and the
+// list log names it.
+SweepResult RunSweep(const SweepInputs& inputs, const RecordingPiece& piece);
 
 }  // namespace varnetta

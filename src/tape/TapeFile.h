@@ -13,22 +13,14 @@ namespace varnetta {
 
 using TapeName = std::array<std::uint8_t, kNameBytes>;
 
-// What a recognition read of one tape file. Every field is all ones until its
-// stage sets it: positions read -1, address, length and checksum 0xFFFF, and
-// a first name byte of 0xFF means that no header was read. The data bytes
-// stay with the parser.
-struct TapeFile {
-  std::int32_t tuneStart = -1;
-  std::int32_t tuneEnd = -1;
-  std::int32_t sync2Start = -1;
-  std::int32_t sync2End = -1;
-  std::int32_t headerStart = -1;
+// What a tape file says of itself: the header's name, load address and
+// length, and the checksum word after its data. Every field is all ones
+// until it is read: address, length and checksum 0xFFFF, and a first name
+// byte of 0xFF means that no header was read.
+struct TapeFields {
   std::uint16_t address = 0xFFFF;
   std::uint16_t length = 0xFFFF;
   TapeName name = Unset();
-  std::int32_t sync3Start = -1;
-  std::int32_t sync3End = -1;
-  std::int32_t dataStart = -1;
   std::uint16_t checksum = 0xFFFF;
 
   bool HeaderRead() const { return name[0] != 0xFF; }
@@ -39,6 +31,20 @@ struct TapeFile {
     n.fill(0xFF);
     return n;
   }
+};
+
+// What a recognition read of one tape file: its fields, and where its
+// elements begin and end, counted in the channel analysed (-1 until its stage
+// sets it). The data bytes stay with the parser.
+struct TapeFile : TapeFields {
+  std::int32_t tuneStart = -1;
+  std::int32_t tuneEnd = -1;
+  std::int32_t sync2Start = -1;
+  std::int32_t sync2End = -1;
+  std::int32_t headerStart = -1;
+  std::int32_t sync3Start = -1;
+  std::int32_t sync3End = -1;
+  std::int32_t dataStart = -1;
 };
 
 // 16-bit sum with end-around carry of the data bytes, as the tape stores it.

@@ -249,6 +249,32 @@ class ResultsWindowTest : public QObject {
     hint->click();
     QVERIFY(focused);
   }
+
+  // A stop is told in the words the command line and the JSON report use,
+  // whichever stage made it: deep recovery's own reasons included.
+  void givesTheReasonOfTheRecordAsTheCommandLineDoes() {
+    QueuedRecordingResult result;
+    result.loaded = true;
+    RecordingAccount& account = result.processed.account;
+    account.path = *work_ / "worn.wav";
+    account.outputDir = work_->path();
+    account.sampleRate = kSampleRate;
+    account.samples = 10 * static_cast<std::int32_t>(kSampleRate);
+    PieceAccount& piece = account.pieces.emplace_back();
+    piece.end = RecordingPosition(account.samples);
+    AnalysisAttempt& attempt = piece.attempts.emplace_back();
+    attempt.signal = {Decoder::Slots, Channels::Mix};
+    attempt.stage = RecognitionStage::Data;
+    attempt.reason = StopReason::FinishMisplaced;
+    attempt.stop = RecordingPosition(static_cast<std::int32_t>(kSampleRate) * 3 / 2);
+    ResultsTable table;
+    table.AddRecording(account.path.string(), result);
+    QCOMPARE(table.rowCount(), 1);
+    QCOMPARE(table.item(0, 4)->text(),
+             QStringLiteral("ничего не найдено: нет завершающего импульса там, где его ставит длина, "
+                            "остановка на 00:01.500"));
+    QCOMPARE(table.item(0, 5)->text(), QStringLiteral("глубокое восстановление (Микс)"));
+  }
 };
 
 }  // namespace varnetta
