@@ -71,15 +71,15 @@ struct Recording {
     options.trailingSilence = kRate;
     const std::vector<TapeRecord> records{record};
     Signal signal = WriteTapeSignal(records, options)->samples;
-    std::vector<Signal> channels{signal, signal};
-    for (Signal& channel : channels) {
+    std::vector<Signal> noisy{signal, signal};
+    for (Signal& channel : noisy) {
       for (double& sample : channel) sample += (static_cast<double>(random()) / 4294967295.0 - 0.5) * 0.04;
     }
     std::string error;
-    WriteWavFile(wav, channels, kRate, WavSampleFormat::Pcm16, error);
+    WriteWavFile(wav, noisy, kRate, WavSampleFormat::Pcm16, error);
     AudioClip clip;
     clip.Load(wav.string());
-    this->channels = ReadChannels(clip);
+    channels = ReadChannels(clip);
   }
   ~Recording() {
     std::error_code ignored;

@@ -12,24 +12,12 @@
 #include "rescue/TapeGrammar.h"
 #include "rescue/ToneClock.h"
 #include "rescue/ToneSearch.h"
+#include "support/InMemory.h"
 #include "tape/TapeSignalWriter.h"
 #include "tape/TapeFile.h"
 
 namespace varnetta {
 namespace {
-
-class MemorySource final : public StretchSource {
- public:
-  explicit MemorySource(std::vector<double> samples) : samples_(std::move(samples)) {}
-  std::int32_t ChannelCount() const override { return 1; }
-  std::int32_t SampleCount() const override { return static_cast<std::int32_t>(samples_.size()); }
-  void Read(std::int32_t, std::int32_t first, std::span<double> out) override {
-    std::copy_n(samples_.begin() + first, out.size(), out.begin());
-  }
-
- private:
-  std::vector<double> samples_;
-};
 
 class Recorder final : public SymbolSink {
  public:
@@ -46,7 +34,7 @@ class Recorder final : public SymbolSink {
 // bits of its data.
 struct Fixture {
   TapeRecord record;
-  MemorySource source{{}};
+  ChannelSet source = testing::HeldChannels({});
   ToneRun run;
 };
 
@@ -63,7 +51,7 @@ Fixture MakeFixture() {
   std::vector<double> samples = WriteTapeSignal(std::span(&f.record, 1), options)->samples;
   std::normal_distribution<double> noise(0.0, 0.05);
   for (double& x : samples) x += noise(random);
-  f.source = MemorySource(std::move(samples));
+  f.source = testing::HeldChannels({std::move(samples)});
   StopRequest stop;
   f.run = JoinToneRuns(FindToneRuns(f.source, 1, 0, f.source.SampleCount(), 0.0, stop)).front();
   return f;

@@ -72,15 +72,15 @@ SweepResult Sweep(ProcessingContext& context, const RecordingPiece& piece, Proce
 }
 
 // The first two channels of the recording, as deep recovery reads them.
-ProducedChannels RecoverySource(const AudioClip& clip) {
+ChannelSet RecoverySource(const AudioClip& clip) {
   std::vector<std::int32_t> channels;
   for (std::int32_t c = 0; c < std::min(clip.ChannelCount(), 2); ++c) channels.push_back(c);
-  return ProducedChannels(clip.OpenChannels(channels));
+  return ChannelSet(clip.OpenChannels(channels));
 }
 
 // Reads the stretch again with deep recovery and notes what it did in the
 // piece's account; false when a stop was requested.
-bool Recover(ProcessingContext& context, StretchSource& source, const RecoveryStretch& stretch,
+bool Recover(ProcessingContext& context, ChannelSet& source, const RecoveryStretch& stretch,
              const Tally& sweepSaved, PieceAccount& piece) {
   if (stretch.end <= stretch.first) return true;
   DeepRecoveryResult result = RecoverStretch(DeepRecoveryInputs{context.settings, source, context.recording, context,
@@ -124,7 +124,7 @@ void ProcessWholeRecording(ProcessingContext& context, ProcessedRecording& proce
     return;
   }
   if (!DeepRecoveryOn(context)) return;
-  ProducedChannels source = RecoverySource(context.sourceClip);
+  ChannelSet source = RecoverySource(context.sourceClip);
   processed.continueQueue = Recover(context, source, RecoveryStretch{whole.first, whole.end, 0.0},
                                     result.tallies.saved, processed.account.pieces.back());
 }
@@ -161,7 +161,7 @@ bool FindNextTapeStart(ProcessingContext& context, const ChannelLevels& levels, 
 // piece also the signal before it, accounted as a piece 0 when deep recovery
 // tried anything there. Blocks far quieter than the piece's tuning are gaps
 // between tape files and are passed over.
-bool RecoverAroundPiece(ProcessingContext& context, StretchSource& source, const RecordingPiece& piece,
+bool RecoverAroundPiece(ProcessingContext& context, ChannelSet& source, const RecordingPiece& piece,
                         std::int32_t tuneLength, const SweepResult& sweep, ProcessedRecording& processed) {
   constexpr double kGapBelowTuning = 0.1;
   const std::int32_t first = piece.first.Sample();
@@ -192,7 +192,7 @@ void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
   }
   // One source for every stretch deep recovery reads, so that its buffers
   // are made once.
-  ProducedChannels recoverySource = RecoverySource(context.sourceClip);
+  ChannelSet recoverySource = RecoverySource(context.sourceClip);
   bool last = false;
   for (std::int32_t piece = 1; !last; ++piece) {
     const std::int32_t first = start;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "common/Signal.h"
 
@@ -59,6 +60,22 @@ class ChannelPart final : public ChannelProducer {
   std::unique_ptr<ChannelProducer> whole_;
   std::int32_t first_;
   std::int32_t length_;
+};
+
+// Channels of one length read side by side, such as the first two of a
+// recording, each through a producer of its own (which may share a reader of
+// the file with the others).
+class ChannelSet {
+ public:
+  explicit ChannelSet(std::vector<std::unique_ptr<ChannelProducer>> channels) : channels_(std::move(channels)) {}
+
+  std::int32_t ChannelCount() const { return static_cast<std::int32_t>(channels_.size()); }
+  // The length of every channel, 0 without channels.
+  std::int32_t SampleCount() const { return channels_.empty() ? 0 : channels_.front()->Length(); }
+  ChannelProducer& operator[](std::int32_t channel) { return *channels_[static_cast<std::size_t>(channel)]; }
+
+ private:
+  std::vector<std::unique_ptr<ChannelProducer>> channels_;
 };
 
 }  // namespace varnetta

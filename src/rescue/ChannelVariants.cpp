@@ -12,16 +12,16 @@ namespace {
 constexpr std::int32_t kAlignSpan = 2048;
 constexpr std::int32_t kMaxChannelLag = 24;
 
-std::vector<double> ReadSpan(StretchSource& source, std::int32_t channel, std::int32_t first,
+std::vector<double> ReadSpan(ChannelSet& source, std::int32_t channel, std::int32_t first,
                              std::int32_t count) {
   std::vector<double> samples(static_cast<std::size_t>(std::max(0, count)));
-  if (count > 0) source.Read(channel, first, samples);
+  if (count > 0) source[channel].Produce(first, samples);
   return samples;
 }
 
 // The lag of the right channel behind the left (in whole samples) and the
 // sign that brings it into phase, from their correlation over the span.
-ChannelWeight AlignedRight(StretchSource& source, std::int32_t first, std::int32_t end) {
+ChannelWeight AlignedRight(ChannelSet& source, std::int32_t first, std::int32_t end) {
   const std::int32_t count = std::min(kAlignSpan, end - first - 2 * kMaxChannelLag);
   ChannelWeight right{1, 1.0, 0};
   if (count <= 0) return right;
@@ -43,7 +43,7 @@ ChannelWeight AlignedRight(StretchSource& source, std::int32_t first, std::int32
 
 }  // namespace
 
-std::vector<Variant> ChannelVariants(StretchSource& source, std::int32_t first, std::int32_t end) {
+std::vector<Variant> ChannelVariants(ChannelSet& source, std::int32_t first, std::int32_t end) {
   if (source.ChannelCount() < 2) return {{Channels::Left, {{0, 1.0, 0}}}};
   const ChannelWeight right = AlignedRight(source, first, end);
   return {{Channels::Mix, {{0, 1.0, 0}, right}}, {Channels::Left, {{0, 1.0, 0}}}, {Channels::Right, {{1, 1.0, 0}}}};

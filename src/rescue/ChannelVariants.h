@@ -6,7 +6,7 @@
 
 #include "results/AnalysisAttempt.h"
 #include "rescue/SampleWindow.h"
-#include "rescue/StretchSource.h"
+#include "common/ChannelProducer.h"
 
 namespace varnetta {
 
@@ -20,6 +20,6 @@ struct Variant {
 // The signals to read from `first` on: the one channel of a mono recording;
 // for stereo the mix of the two channels brought into step and into phase
 // (their lag and sign measured there), then each channel alone.
-std::vector<Variant> ChannelVariants(StretchSource& source, std::int32_t first, std::int32_t end);
+std::vector<Variant> ChannelVariants(ChannelSet& source, std::int32_t first, std::int32_t end);
 
 }  // namespace varnetta

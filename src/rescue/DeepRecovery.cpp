@@ -89,19 +89,12 @@ class AttemptSink final : public SymbolSink {
 
 // The variant's signal (its weighted sum of channels) around `stop`, with
 // what the attempt measured.
-AnalysisTrace TraceOf(StretchSource& source, const Variant& variant, const ImpulseTrace& measured,
+AnalysisTrace TraceOf(ChannelSet& source, const Variant& variant, const ImpulseTrace& measured,
                       std::int32_t stop) {
   const TraceStretch stretch = TraceStretchAround(stop, source.SampleCount());
-  std::vector<double> sum(static_cast<std::size_t>(stretch.end - stretch.first), 0.0);
-  std::vector<double> channel(sum.size());
-  for (const ChannelWeight& weight : variant.weights) {
-    const std::int32_t from = std::clamp(stretch.first + weight.lag, 0, source.SampleCount());
-    const std::int32_t to = std::clamp(stretch.end + weight.lag, from, source.SampleCount());
-    std::fill(channel.begin(), channel.end(), 0.0);
-    const auto offset = static_cast<std::size_t>(from - (stretch.first + weight.lag));
-    if (to > from) source.Read(weight.channel, from, std::span(channel).subspan(offset, static_cast<std::size_t>(to - from)));
-    for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight.weight * channel[i];
-  }
+  std::vector<double> sum(static_cast<std::size_t>(stretch.end - stretch.first));
+  std::vector<double> scratch;
+  ReadWeightedSum(source, variant.weights, stretch.first, sum, scratch);
   return TraceOf(measured, ChannelFrame(), stretch.first, sum);
 }
 
@@ -301,12 +294,12 @@ RunReading ReadRun(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_
 
 }  // namespace
 
-double StretchRms(StretchSource& source, std::int32_t first, std::int32_t end) {
+double StretchRms(ChannelSet& source, std::int32_t first, std::int32_t end) {
   double sum = 0.0;
   std::vector<double> block(65536);
   for (std::int32_t at = first; at < end; at += static_cast<std::int32_t>(block.size())) {
     const std::span<double> part(block.data(), static_cast<std::size_t>(std::min<std::int32_t>(65536, end - at)));
-    source.Read(0, at, part);
+    source[0].Produce(at, part);
     for (double x : part) sum += x * x;
   }
   return end > first ? std::sqrt(sum / (end - first)) : 0.0;

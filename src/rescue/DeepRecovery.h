@@ -10,7 +10,7 @@
 #include "results/RecordingLocation.h"
 #include "results/StageReport.h"
 #include "results/Tally.h"
-#include "rescue/StretchSource.h"
+#include "common/ChannelProducer.h"
 #include "settings/AppSettings.h"
 
 namespace varnetta {
@@ -27,7 +27,7 @@ struct RecoveryStretch {
 // What deep recovery works with.
 struct DeepRecoveryInputs {
   const AppSettings& settings;  // IgnoreCRC, UseLongBinFormat
-  StretchSource& source;  // the whole recording, positions counted in it
+  ChannelSet& source;  // the whole recording, positions counted in it
   const RecordingLocation& recording;
   StageReport& report;
   const StopRequest& stop;
@@ -57,6 +57,6 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& inputs, const Recove
                                   const Tally& sweepSaved);
 
 // The RMS of channel 0 over [first, end), for a gate relative to the tape's level.
-double StretchRms(StretchSource& source, std::int32_t first, std::int32_t end);
+double StretchRms(ChannelSet& source, std::int32_t first, std::int32_t end);
 
 }  // namespace varnetta

@@ -16,7 +16,17 @@ constexpr double kBoxPeriods = 8.0;
 
 }  // namespace
 
-SampleWindow::SampleWindow(StretchSource& source, std::vector<ChannelWeight> weights, std::int32_t first,
+void ReadWeightedSum(ChannelSet& channels, std::span<const ChannelWeight> weights, std::int32_t first,
+                     std::span<double> out, std::vector<double>& scratch) {
+  std::fill(out.begin(), out.end(), 0.0);
+  scratch.resize(out.size());
+  for (const ChannelWeight& w : weights) {
+    channels[w.channel].Produce(std::int64_t{first} + w.lag, scratch);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] += w.weight * scratch[i];
+  }
+}
+
+SampleWindow::SampleWindow(ChannelSet& source, std::vector<ChannelWeight> weights, std::int32_t first,
                            std::int32_t end, double period)
     : source_(source),
       weights_(std::move(weights)),
@@ -53,18 +63,8 @@ void SampleWindow::Extend() {
   const std::int32_t count = std::min(kBlock, end_ - next);
   const std::int32_t from = std::max(first_, next - halfBox_);
   const std::int32_t to = std::min(end_, next + count + halfBox_);
-  raw_.assign(static_cast<std::size_t>(to - from), 0.0);
-  channel_.resize(raw_.size());
-  const std::int32_t samples = source_.SampleCount();
-  for (const ChannelWeight& w : weights_) {
-    const std::int32_t readFrom = std::clamp(from + w.lag, 0, samples);
-    const std::int32_t readTo = std::clamp(to + w.lag, 0, samples);
-    if (readTo <= readFrom) continue;
-    std::fill(channel_.begin(), channel_.end(), 0.0);
-    const auto offset = static_cast<std::size_t>(readFrom - (from + w.lag));
-    source_.Read(w.channel, readFrom, std::span<double>(channel_).subspan(offset, static_cast<std::size_t>(readTo - readFrom)));
-    for (std::size_t i = 0; i < raw_.size(); ++i) raw_[i] += w.weight * channel_[i];
-  }
+  raw_.resize(static_cast<std::size_t>(to - from));
+  ReadWeightedSum(source_, weights_, from, raw_, channel_);
   // Running sums of the raw span, so each box mean costs two lookups.
   std::vector<double>& sums = channel_;
   sums.assign(raw_.size() + 1, 0.0);

@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "rescue/StretchSource.h"
+#include "common/ChannelProducer.h"
 
 namespace varnetta {
 
@@ -16,6 +17,12 @@ struct ChannelWeight {
   std::int32_t lag = 0;
 };
 
+// Samples [first, first + out.size()) of the weighted sum of the channels;
+// a channel contributes 0 where its lagged samples lie outside it. `scratch`
+// holds one channel's samples meanwhile.
+void ReadWeightedSum(ChannelSet& channels, std::span<const ChannelWeight> weights, std::int32_t first,
+                     std::span<double> out, std::vector<double>& scratch);
+
 // The conditioned signal that the slot decoder reads, made block by block as
 // it moves on: a weighted sum of channels with its baseline (DC, wander, hum)
 // removed by a centred moving average over eight impulse periods, which
@@ -23,7 +30,7 @@ struct ChannelWeight {
 // kept.
 class SampleWindow {
  public:
-  SampleWindow(StretchSource& source, std::vector<ChannelWeight> weights, std::int32_t first,
+  SampleWindow(ChannelSet& source, std::vector<ChannelWeight> weights, std::int32_t first,
                std::int32_t end, double period);
 
   // The signal at time t (in samples, interpolated); 0 outside the
@@ -37,7 +44,7 @@ class SampleWindow {
  private:
   void Extend();
 
-  StretchSource& source_;
+  ChannelSet& source_;
   std::vector<ChannelWeight> weights_;
   std::int32_t first_;
   std::int32_t end_;

@@ -93,7 +93,7 @@ void AddToneBlock(std::vector<ToneRun>& runs, std::int32_t start, double period)
 
 // Block by block, every channel at a block before the next block, so that
 // the channels share each read of the recording.
-std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channels, std::int32_t first,
+std::vector<ToneRun> FindToneRuns(ChannelSet& source, std::int32_t channels, std::int32_t first,
                                   std::int32_t end, double gateRms, const StopRequest& stop) {
   std::vector<std::vector<ToneRun>> found(static_cast<std::size_t>(std::max(0, channels)));
   std::vector<double> block(kToneBlock);
@@ -103,10 +103,10 @@ std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channels, 
   for (std::int32_t start = first; end - start >= kToneBlock && !stop.IsRequested(); start += kToneBlock) {
     for (std::int32_t channel = 0; channel < channels; ++channel) {
       if (gateRms > 0.0) {
-        source.Read(channel, start + (kToneBlock - kGateProbe) / 2, probe);
+        source[channel].Produce(start + (kToneBlock - kGateProbe) / 2, probe);
         if (Rms(probe) < gateRms) continue;
       }
-      source.Read(channel, start, block);
+      source[channel].Produce(start, block);
       if (!Autocorrelate(block, scratch, rho)) continue;
       const double period = TonePeriod(rho);
       if (period != 0.0) AddToneBlock(found[static_cast<std::size_t>(channel)], start, period);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/StopRequest.h"
-#include "rescue/StretchSource.h"
+#include "common/ChannelProducer.h"
 
 namespace varnetta {
 
@@ -28,7 +28,7 @@ inline constexpr std::int32_t kToneBlock = 2048;
 // block from the autocorrelation. Blocks whose middle is quieter than
 // gateRms (RMS) are passed over unread. Stops early, with what it found,
 // when a stop is requested.
-std::vector<ToneRun> FindToneRuns(StretchSource& source, std::int32_t channels, std::int32_t first,
+std::vector<ToneRun> FindToneRuns(ChannelSet& source, std::int32_t channels, std::int32_t first,
                                   std::int32_t end, double gateRms, const StopRequest& stop);
 
 // The runs of several channels as one list in order: runs that overlap are
