@@ -36,7 +36,6 @@ namespace varnetta {
 namespace {
 
 // A stop that is never requested.
-const StopRequest kNeverStopped;
 
 constexpr std::uint32_t kRate = 44100;
 constexpr std::int32_t kTunePeriod = 12;
@@ -258,7 +257,7 @@ void BM_RunSweep(benchmark::State& state) {
     std::filesystem::create_directories(out);
     state.ResumeTiming();
     WorkClip& work = context.workClip;
-    work.Assign({OpenerOf(left), OpenerOf(right)}, samples, kNeverStopped);
+    work.Assign({OpenerOf(left), OpenerOf(right)}, samples);
     ChannelWindow leftWindow = work.Open(0);
     ChannelWindow rightWindow = work.Open(1);
     const std::int32_t shift = AlignChannels(context.ampParser, leftWindow, rightWindow,

@@ -99,5 +99,29 @@ TEST(SampleReaders, ReadLibraryStreamsAnywhereAsReadFromTheStart) {
   }
 }
 
+// Every stage stops the same way: a channel opened with a stop request
+// throws once it is requested, at its next read, and one opened without
+// reads on.
+TEST(SampleReaders, AChannelOpenedWithAStopEndsAtItsNextRead) {
+  TempDir dir;
+  const auto wav = dir.path() / "known.wav";
+  std::string error;
+  ASSERT_TRUE(WriteWavFile(wav, KnownChannels(2), 8000, WavSampleFormat::Pcm16, error)) << error;
+  AudioClip clip;
+  ASSERT_TRUE(clip.Load(wav.string()));
+  StopRequest stop;
+  constexpr std::int32_t kBoth[] = {0, 1};
+  auto stopping = clip.OpenChannels(kBoth, &stop);
+  auto running = clip.OpenChannel(1);
+  Signal out(1000);
+  stopping[1]->Produce(0, out);
+  stop.Request();
+  for (auto& channel : stopping) EXPECT_THROW(channel->Produce(1000, out), StoppedReading);
+  EXPECT_THROW(clip.OpenChannel(0, &stop)->Produce(0, out), StoppedReading);
+  running->Produce(1000, out);
+  const Signal right = ReadChannels(clip)[1];
+  EXPECT_EQ(out, Signal(right.begin() + 1000, right.begin() + 2000));
+}
+
 }  // namespace
 }  // namespace varnetta::test

@@ -8,7 +8,6 @@
 
 #include "common/ChannelProducer.h"
 #include "common/ChannelWindow.h"
-#include "common/StopRequest.h"
 
 namespace varnetta {
 namespace {
@@ -52,8 +51,7 @@ TEST(ChannelProducer, GivesZerosOutsideTheChannel) {
 
 TEST(ChannelWindow, ReadingOnMakesEachSampleOnce) {
   std::int64_t made = 0;
-  const StopRequest running;
-  ChannelWindow window(std::make_unique<CountingProducer>(kLength, &made), running);
+  ChannelWindow window(std::make_unique<CountingProducer>(kLength, &made));
   ASSERT_EQ(window.size(), static_cast<std::size_t>(kLength));
   for (std::size_t i = 0; i < window.size();) {
     const ChannelWindow::Stretch stretch = window.Around(i);
@@ -68,8 +66,7 @@ TEST(ChannelWindow, ReadingOnMakesEachSampleOnce) {
 // stretch holds what it asks for, with the right samples.
 TEST(ChannelWindow, StepsBackAndOnWithTheRightSamples) {
   std::int64_t made = 0;
-  const StopRequest running;
-  ChannelWindow window(std::make_unique<CountingProducer>(kLength, &made), running);
+  ChannelWindow window(std::make_unique<CountingProducer>(kLength, &made));
   std::mt19937 random(3);
   std::size_t at = 0;
   for (int step = 0; step < 20000; ++step) {
@@ -103,21 +100,9 @@ TEST(ChannelWindow, OverMemoryIsAViewOfTheSignal) {
   EXPECT_EQ(copy, (std::vector<double>{0.0, 1.0, 2.0, 3.0, 0.0}));
 }
 
-TEST(ChannelWindow, AStopRequestEndsTheReadingWhenItMovesOn) {
-  std::int64_t made = 0;
-  StopRequest stop;
-  ChannelWindow window(std::make_unique<CountingProducer>(kLength, &made), stop);
-  const ChannelWindow::Stretch first = window.Around(0);
-  stop.Request();
-  // What the window holds is still read; moving on is not.
-  EXPECT_EQ(window.Around(first.end - 1)[first.end - 1], static_cast<double>(first.end - 1));
-  EXPECT_THROW(window.Around(first.end), StoppedReading);
-}
-
 TEST(MeanLevel, SumsAStreamedChannelInOrder) {
   std::int64_t made = 0;
-  const StopRequest running;
-  ChannelWindow window(std::make_unique<CountingProducer>(kLength, &made), running);
+  ChannelWindow window(std::make_unique<CountingProducer>(kLength, &made));
   double sum = 0.0;
   for (std::int32_t i = 0; i < kLength; ++i) sum += static_cast<double>(i);
   EXPECT_EQ(MeanLevel(window), sum / kLength);

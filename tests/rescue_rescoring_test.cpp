@@ -52,8 +52,7 @@ Fixture MakeFixture() {
   std::normal_distribution<double> noise(0.0, 0.05);
   for (double& x : samples) x += noise(random);
   f.source = testing::HeldChannels({std::move(samples)});
-  StopRequest stop;
-  f.run = JoinToneRuns(FindToneRuns(f.source, 1, 0, f.source.SampleCount(), 0.0, stop)).front();
+  f.run = JoinToneRuns(FindToneRuns(f.source, 1, 0, f.source.SampleCount(), 0.0)).front();
   return f;
 }
 
@@ -61,8 +60,7 @@ Recorder Decode(Fixture& f, const SlotGuide& guide) {
   SampleWindow window(f.source, {{0, 1.0, 0}}, f.run.first, f.source.SampleCount(), f.run.period);
   const SlotClock clock = ToneClock(window, f.run, false);
   Recorder recorder;
-  StopRequest stop;
-  DecodeSlots(window, clock, false, recorder, stop, guide);
+  DecodeSlots(window, clock, false, recorder, guide);
   return recorder;
 }
 
@@ -99,8 +97,7 @@ TEST(BitRescoring, PutsRightAStretchReadWrongAndTheSecondDecodingReadsTheFile) {
   const std::int64_t misreadSlot = symbols[misread].lastSlot - 2;
 
   const auto open = [&] { return SampleWindow(f.source, {{0, 1.0, 0}}, f.run.first, f.source.SampleCount(), f.run.period); };
-  StopRequest stop;
-  const SlotGuide guide = RescoreDoubtfulBits(open, symbols, right.end, stop);
+  const SlotGuide guide = RescoreDoubtfulBits(open, symbols, right.end);
   ASSERT_EQ(guide.size(), 1u) << "only the unsure stretch is decided again";
   const GuidedBits& stretch = guide.front();
   ASSERT_LE(stretch.firstSlot, misreadSlot);

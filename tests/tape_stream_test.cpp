@@ -80,11 +80,10 @@ TEST(StreamedChannel, ParsersReadItAsTheyReadItInMemory) {
   const Signal tape = WriteTapeSignal({&record, 1}, options)->samples;
   signal.insert(signal.end(), tape.begin(), tape.end());
   ASSERT_GT(signal.size(), 1'000'000u);
-  const StopRequest running;
   for (const bool front : {false, true}) {
     SCOPED_TRACE(front ? "edges" : "levels");
     ChannelWindow held(signal);
-    ChannelWindow streamed(std::make_unique<SignalProducer>(signal), running);
+    ChannelWindow streamed(std::make_unique<SignalProducer>(signal));
     const Reading heldReading = front ? Read<CWaveParserFront>(held) : Read<CWaveParserAmp>(held);
     const Reading streamedReading = front ? Read<CWaveParserFront>(streamed) : Read<CWaveParserAmp>(streamed);
     ASSERT_EQ(heldReading.stage, RecognitionStage::Complete);

@@ -24,18 +24,20 @@ namespace varnetta {
 namespace {
 
 // Opens channel `channel` of the clip's samples [first, first + length).
-ChannelOpener PartOpener(const AudioClip& clip, std::int32_t channel, std::int32_t first, std::int32_t length) {
-  return [&clip, channel, first, length] {
-    return std::make_unique<ChannelPart>(clip.OpenChannel(channel), first, length);
+ChannelOpener PartOpener(const AudioClip& clip, std::int32_t channel, std::int32_t first, std::int32_t length,
+                         const StopRequest& stop) {
+  return [&clip, channel, first, length, &stop] {
+    return std::make_unique<ChannelPart>(clip.OpenChannel(channel, &stop), first, length);
   };
 }
 
 // Opens the mix of the first two channels of the clip's samples
 // [first, first + length), the left one read ahead by shift.
-ChannelOpener MixOpener(const AudioClip& clip, std::int32_t first, std::int32_t length, std::int32_t shift) {
-  return [&clip, first, length, shift] {
+ChannelOpener MixOpener(const AudioClip& clip, std::int32_t first, std::int32_t length, std::int32_t shift,
+                        const StopRequest& stop) {
+  return [&clip, first, length, shift, &stop] {
     constexpr std::int32_t kBoth[] = {0, 1};
-    std::vector<std::unique_ptr<ChannelProducer>> both = clip.OpenChannels(kBoth);
+    std::vector<std::unique_ptr<ChannelProducer>> both = clip.OpenChannels(kBoth, &stop);
     return std::make_unique<MixedChannel>(std::make_unique<ChannelPart>(std::move(both[0]), first, length),
                                           std::make_unique<ChannelPart>(std::move(both[1]), first, length), shift);
   };
@@ -47,19 +49,20 @@ void AssignChannels(ProcessingContext& context, std::int32_t first, std::int32_t
   const AudioClip& clip = context.sourceClip;
   std::vector<ChannelOpener> channels;
   for (std::int32_t c = 0; c < std::min(clip.ChannelCount(), WorkClip::kFirstDerived); ++c) {
-    channels.push_back(PartOpener(clip, c, first, end - first));
+    channels.push_back(PartOpener(clip, c, first, end - first, context.stopRequested));
   }
   WorkClip& work = context.workClip;
-  work.Assign(std::move(channels), end - first, context.stopRequested);
+  work.Assign(std::move(channels), end - first);
   if (clip.ChannelCount() != 2) return;
   ChannelWindow left = work.Open(0);
   ChannelWindow right = work.Open(1);
   const std::int32_t shift =
       AlignChannels(context.ampParser, left, right, ChannelLevels{work.Level(0), work.Level(1)}, context, context);
-  work.Append(MixOpener(clip, first, end - first, shift));
+  work.Append(MixOpener(clip, first, end - first, shift, context.stopRequested));
 }
 
-// Sweeps the channels of the work clip and notes what each pass did.
+// Sweeps the channels of the work clip and notes what each pass did; a stop
+// goes on once that is noted.
 SweepResult Sweep(ProcessingContext& context, const RecordingPiece& piece, ProcessedRecording& processed) {
   SweepResult result = RunSweep(context.ForSweep(), piece);
   PieceAccount& account = processed.account.pieces.emplace_back();
@@ -68,27 +71,27 @@ SweepResult Sweep(ProcessingContext& context, const RecordingPiece& piece, Proce
   account.end = piece.end;
   account.attempts = std::move(result.attempts);
   account.saved = std::move(result.saved);
+  if (result.stopped) throw StoppedReading();
   return result;
 }
 
 // The first two channels of the recording, as deep recovery reads them.
-ChannelSet RecoverySource(const AudioClip& clip) {
+ChannelSet RecoverySource(const AudioClip& clip, const StopRequest& stop) {
   std::vector<std::int32_t> channels;
   for (std::int32_t c = 0; c < std::min(clip.ChannelCount(), 2); ++c) channels.push_back(c);
-  return ChannelSet(clip.OpenChannels(channels));
+  return ChannelSet(clip.OpenChannels(channels, &stop));
 }
 
 // Reads the stretch again with deep recovery and notes what it did in the
-// piece's account; false when a stop was requested.
+// piece's account; true when a stop cut it short.
 bool Recover(ProcessingContext& context, ChannelSet& source, const RecoveryStretch& stretch,
              const Tally& sweepSaved, PieceAccount& piece) {
-  if (stretch.end <= stretch.first) return true;
-  DeepRecoveryResult result = RecoverStretch(DeepRecoveryInputs{context.settings, source, context.recording, context,
-                                                                context.stopRequested, context.keepTraces},
-                                             stretch, sweepSaved);
+  if (stretch.end <= stretch.first) return false;
+  DeepRecoveryResult result = RecoverStretch(
+      DeepRecoveryInputs{context.settings, source, context.recording, context, context.keepTraces}, stretch, sweepSaved);
   std::move(result.attempts.begin(), result.attempts.end(), std::back_inserter(piece.attempts));
   std::move(result.saved.begin(), result.saved.end(), std::back_inserter(piece.saved));
-  return !result.stopped && !context.stopRequested.IsRequested();
+  return result.stopped;
 }
 
 bool DeepRecoveryOn(const ProcessingContext& context) { return context.settings.DeepRecovery != 0; }
@@ -117,23 +120,23 @@ void ProcessWholeRecording(ProcessingContext& context, ProcessedRecording& proce
   AssignChannels(context, 0, samples);
   const RecordingPiece whole{1, true, RecordingPosition(0), RecordingPosition(samples)};
   const SweepResult result = Sweep(context, whole, processed);
-  processed.continueQueue = !result.stopped;
-  if (result.stopped) return;
   if (result.goodFileEnd) {
     processed.account.moreTuningAt = FurtherTuning(context, whole, *result.goodFileEnd);
     return;
   }
   if (!DeepRecoveryOn(context)) return;
-  ChannelSet source = RecoverySource(context.sourceClip);
-  processed.continueQueue = Recover(context, source, RecoveryStretch{whole.first, whole.end, 0.0},
-                                    result.tallies.saved, processed.account.pieces.back());
+  ChannelSet source = RecoverySource(context.sourceClip, context.stopRequested);
+  if (Recover(context, source, RecoveryStretch{whole.first, whole.end, 0.0}, result.tallies.saved,
+              processed.account.pieces.back())) {
+    throw StoppedReading();
+  }
 }
 
 // Channel `channel` of the whole recording, read through a window of its own.
 ChannelWindow RecordingChannel(const ProcessingContext& context, std::int32_t channel) {
   const AudioClip& clip = context.sourceClip;
   if (channel >= clip.ChannelCount()) return ChannelWindow(SignalView{});
-  return ChannelWindow(clip.OpenChannel(channel), context.stopRequested);
+  return ChannelWindow(clip.OpenChannel(channel, &context.stopRequested));
 }
 
 // The levels of the whole recording's channels, which every search reads;
@@ -161,7 +164,7 @@ bool FindNextTapeStart(ProcessingContext& context, const ChannelLevels& levels, 
 // piece also the signal before it, accounted as a piece 0 when deep recovery
 // tried anything there. Blocks far quieter than the piece's tuning are gaps
 // between tape files and are passed over.
-bool RecoverAroundPiece(ProcessingContext& context, ChannelSet& source, const RecordingPiece& piece,
+void RecoverAroundPiece(ProcessingContext& context, ChannelSet& source, const RecordingPiece& piece,
                         std::int32_t tuneLength, const SweepResult& sweep, ProcessedRecording& processed) {
   constexpr double kGapBelowTuning = 0.1;
   const std::int32_t first = piece.first.Sample();
@@ -170,12 +173,14 @@ bool RecoverAroundPiece(ProcessingContext& context, ChannelSet& source, const Re
     PieceAccount before;
     before.number = 0;
     before.end = piece.first;
-    const bool goOn = Recover(context, source, RecoveryStretch{RecordingPosition(0), piece.first, gate}, {}, before);
+    const bool stopped = Recover(context, source, RecoveryStretch{RecordingPosition(0), piece.first, gate}, {}, before);
     if (!before.attempts.empty()) processed.account.pieces.insert(processed.account.pieces.begin(), std::move(before));
-    if (!goOn) return false;
+    if (stopped) throw StoppedReading();
   }
-  return Recover(context, source, RecoveryStretch{sweep.goodFileEnd.value_or(piece.first), piece.end, gate},
-                 sweep.tallies.saved, processed.account.pieces.back());
+  if (Recover(context, source, RecoveryStretch{sweep.goodFileEnd.value_or(piece.first), piece.end, gate},
+              sweep.tallies.saved, processed.account.pieces.back())) {
+    throw StoppedReading();
+  }
 }
 
 void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
@@ -192,7 +197,7 @@ void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
   }
   // One source for every stretch deep recovery reads, so that its buffers
   // are made once.
-  ChannelSet recoverySource = RecoverySource(context.sourceClip);
+  ChannelSet recoverySource = RecoverySource(context.sourceClip, context.stopRequested);
   bool last = false;
   for (std::int32_t piece = 1; !last; ++piece) {
     const std::int32_t first = start;
@@ -204,11 +209,7 @@ void ProcessPieces(ProcessingContext& context, ProcessedRecording& processed) {
     AssignChannels(context, first, start);
     const RecordingPiece swept{piece, false, RecordingPosition(first), RecordingPosition(start)};
     const SweepResult result = Sweep(context, swept, processed);
-    if (result.stopped ||
-        (DeepRecoveryOn(context) && !RecoverAroundPiece(context, recoverySource, swept, tuneLength, result, processed))) {
-      processed.continueQueue = false;
-      return;
-    }
+    if (DeepRecoveryOn(context)) RecoverAroundPiece(context, recoverySource, swept, tuneLength, result, processed);
   }
   context.AppendWorkLog("Конец кассеты.\r\n");
   AppendToLog(recording.logs.list, ListLogEndOfTape(), context);
@@ -260,6 +261,7 @@ ProcessedRecording ProcessRecording(ProcessingContext& context, const std::files
     }
   } catch (const StoppedReading&) {
     processed.continueQueue = false;
+    account.interrupted = true;
   }
   account.pieces = std::move(processed.account.pieces);
   account.moreTuningAt = processed.account.moreTuningAt;

@@ -57,16 +57,20 @@ DecodeResult LoadFile(const std::string& path, AudioClip& clip, const StopReques
 // A channel of the clip, read through a reader it may share with others.
 class ClipChannel final : public ChannelProducer {
  public:
-  ClipChannel(std::shared_ptr<SampleReader> reader, std::int32_t channel, std::int32_t length)
-      : reader_(std::move(reader)), channel_(channel), length_(length) {}
+  ClipChannel(std::shared_ptr<SampleReader> reader, std::int32_t channel, std::int32_t length, const StopRequest* stop)
+      : reader_(std::move(reader)), channel_(channel), length_(length), stop_(stop) {}
   std::int32_t Length() const override { return length_; }
 
  private:
-  void ProduceInside(std::int32_t first, std::span<double> out) override { reader_->Read(channel_, first, out); }
+  void ProduceInside(std::int32_t first, std::span<double> out) override {
+    if (stop_ != nullptr) stop_->ThrowIfRequested();
+    reader_->Read(channel_, first, out);
+  }
 
   std::shared_ptr<SampleReader> reader_;
   std::int32_t channel_;
   std::int32_t length_;
+  const StopRequest* stop_;
 };
 
 }  // namespace
@@ -96,14 +100,17 @@ bool AudioClip::DecodeFile(std::span<const std::uint8_t> buffer, const StopReque
   return result.Read();
 }
 
-std::unique_ptr<ChannelProducer> AudioClip::OpenChannel(std::int32_t channel) const {
-  return std::make_unique<ClipChannel>(samples_->OpenReader(), channel, frameCount_);
+std::unique_ptr<ChannelProducer> AudioClip::OpenChannel(std::int32_t channel, const StopRequest* stop) const {
+  return std::make_unique<ClipChannel>(samples_->OpenReader(), channel, frameCount_, stop);
 }
 
-std::vector<std::unique_ptr<ChannelProducer>> AudioClip::OpenChannels(std::span<const std::int32_t> channels) const {
+std::vector<std::unique_ptr<ChannelProducer>> AudioClip::OpenChannels(std::span<const std::int32_t> channels,
+                                                                      const StopRequest* stop) const {
   const std::shared_ptr<SampleReader> reader = samples_->OpenReader();
   std::vector<std::unique_ptr<ChannelProducer>> producers;
-  for (const std::int32_t channel : channels) producers.push_back(std::make_unique<ClipChannel>(reader, channel, frameCount_));
+  for (const std::int32_t channel : channels) {
+    producers.push_back(std::make_unique<ClipChannel>(reader, channel, frameCount_, stop));
+  }
   return producers;
 }
 

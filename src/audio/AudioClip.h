@@ -40,11 +40,13 @@ class AudioClip {
   // Samples per channel.
   std::int32_t SampleCount() const { return frameCount_; }
 
-  // Channel `channel` (below ChannelCount()) for one reader of it.
-  std::unique_ptr<ChannelProducer> OpenChannel(std::int32_t channel) const;
+  // Channel `channel` (below ChannelCount()) for one reader of it. Once
+  // `stop` (when given) is requested, reading it throws StoppedReading.
+  std::unique_ptr<ChannelProducer> OpenChannel(std::int32_t channel, const StopRequest* stop = nullptr) const;
   // Several channels for one reader of all of them, which reads a stretch of
   // the file once for all of them, as a mix does.
-  std::vector<std::unique_ptr<ChannelProducer>> OpenChannels(std::span<const std::int32_t> channels) const;
+  std::vector<std::unique_ptr<ChannelProducer>> OpenChannels(std::span<const std::int32_t> channels,
+                                                             const StopRequest* stop = nullptr) const;
 
   // How a reader of the file hands the clip its samples.
   void SetSamples(std::shared_ptr<const SampleSource> samples, std::int32_t channelCount, std::int32_t frameCount);

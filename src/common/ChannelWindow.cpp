@@ -23,11 +23,10 @@ ChannelWindow::ChannelWindow(SignalView signal)
       end_(static_cast<std::size_t>(producer_->Length())),
       size_(end_) {}
 
-ChannelWindow::ChannelWindow(std::unique_ptr<ChannelProducer> producer, const StopRequest& stop)
-    : producer_(std::move(producer)), stop_(&stop), size_(static_cast<std::size_t>(producer_->Length())) {}
+ChannelWindow::ChannelWindow(std::unique_ptr<ChannelProducer> producer)
+    : producer_(std::move(producer)), size_(static_cast<std::size_t>(producer_->Length())) {}
 
 ChannelWindow::Stretch ChannelWindow::Move(std::size_t from) {
-  if (stop_ != nullptr && stop_->IsRequested()) throw StoppedReading();
   buffer_.resize(kCapacity);
   const std::size_t first = from > kKeptBehind ? from - kKeptBehind : 0;
   const std::size_t end = std::min(size_, first + kCapacity);

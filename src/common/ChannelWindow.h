@@ -10,7 +10,6 @@
 
 #include "common/ChannelProducer.h"
 #include "common/Signal.h"
-#include "common/StopRequest.h"
 
 namespace varnetta {
 
@@ -18,8 +17,7 @@ namespace varnetta {
 // forward, such as a parser. Over a channel in memory it is a plain view;
 // over a producer it holds a stretch of the channel, made as the reader moves
 // on, and keeps the samples shortly before it, so that the reader may step
-// back a little; a step back further than that makes them again. When it
-// moves on after a stop was requested, it throws StoppedReading.
+// back a little; a step back further than that makes them again.
 class ChannelWindow {
  public:
   // Samples [first, end) of the channel, sample i at samples[i - first].
@@ -35,7 +33,7 @@ class ChannelWindow {
   static constexpr std::size_t kLeastAhead = 64;
 
   explicit ChannelWindow(SignalView signal);
-  ChannelWindow(std::unique_ptr<ChannelProducer> producer, const StopRequest& stop);
+  explicit ChannelWindow(std::unique_ptr<ChannelProducer> producer);
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -56,7 +54,6 @@ class ChannelWindow {
   Stretch Move(std::size_t from);
 
   std::unique_ptr<ChannelProducer> producer_;
-  const StopRequest* stop_ = nullptr;
   std::vector<double> buffer_;
   const double* data_ = nullptr;
   std::size_t first_ = 0;

@@ -314,7 +314,7 @@ std::optional<GuidedBits> Redecide(SampleWindow& window, SlotModel& model, const
 }  // namespace
 
 SlotGuide RescoreDoubtfulBits(const std::function<SampleWindow()>& openWindow, std::span<const DecodedSymbol> symbols,
-                              std::int32_t readEnd, const StopRequest& stop) {
+                              std::int32_t readEnd) {
   SlotModel model(symbols);
   const SlotLine last = model.LineAround(model.SlotCount());
   const double tail = static_cast<double>(kFinishSlots + kTrySlots) * last.period;
@@ -328,13 +328,12 @@ SlotGuide RescoreDoubtfulBits(const std::function<SampleWindow()>& openWindow, s
   std::optional<Whitening> whitening;
   {
     SampleWindow window = openWindow();
-    whitening = MeasureWhitening(window, model, FirstSlotOf(*past), model.SlotCount(), stop);
+    whitening = MeasureWhitening(window, model, FirstSlotOf(*past), model.SlotCount());
   }
   if (!whitening) return {};
   SampleWindow window = openWindow();
   SlotGuide guide;
   for (const SlotSpan& span : spans) {
-    if (stop.IsRequested()) return {};
     if (std::optional<GuidedBits> guided = Redecide(window, model, *whitening, span)) guide.push_back(std::move(*guided));
     window.Forget(model.LineAround(span.first).StartOf(span.first) - 4.0 * static_cast<double>(whitening->taps.size()));
   }

@@ -4,7 +4,6 @@
 #include <functional>
 #include <span>
 
-#include "common/StopRequest.h"
 #include "rescue/SampleWindow.h"
 #include "rescue/SlotDecoder.h"
 
@@ -21,6 +20,6 @@ namespace varnetta {
 // ended or broke off, are left as read: the finish impulse may be among
 // them, read as bits.
 SlotGuide RescoreDoubtfulBits(const std::function<SampleWindow()>& openWindow, std::span<const DecodedSymbol> symbols,
-                              std::int32_t readEnd, const StopRequest& stop);
+                              std::int32_t readEnd);
 
 }  // namespace varnetta

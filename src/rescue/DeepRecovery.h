@@ -2,15 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "common/StopRequest.h"
+#include "common/ChannelProducer.h"
 #include "results/RecordingAccount.h"
 #include "results/RecordingLocation.h"
 #include "results/StageReport.h"
 #include "results/Tally.h"
-#include "common/ChannelProducer.h"
 #include "settings/AppSettings.h"
 
 namespace varnetta {
@@ -27,10 +25,9 @@ struct RecoveryStretch {
 // What deep recovery works with.
 struct DeepRecoveryInputs {
   const AppSettings& settings;  // IgnoreCRC, UseLongBinFormat
-  ChannelSet& source;  // the whole recording, positions counted in it
+  ChannelSet& source;           // the recording's first channels (at most two)
   const RecordingLocation& recording;
   StageReport& report;
-  const StopRequest& stop;
   bool keepTraces = false;  // each attempt keeps what it read near where it stopped
 };
 
@@ -39,6 +36,8 @@ struct DeepRecoveryInputs {
 struct DeepRecoveryResult {
   std::vector<AnalysisAttempt> attempts;
   std::vector<SavedFile> saved;
+  // A stop was requested (StoppedReading): the attempt it cut short, if one
+  // was under way, is the last, with StopReason::Stopped.
   bool stopped = false;
 };
 

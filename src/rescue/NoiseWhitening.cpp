@@ -98,7 +98,7 @@ Whitening FilterFrom(const Spectra& spectra) {
 }  // namespace
 
 std::optional<Whitening> MeasureWhitening(SampleWindow& window, const SlotModel& model, std::int64_t firstSlot,
-                                          std::int64_t endSlot, const StopRequest& stop) {
+                                          std::int64_t endSlot) {
   const SlotLine middle = model.LineAround((firstSlot + endSlot) / 2);
   if (!(middle.period > 0.0)) return std::nullopt;
   const std::size_t length = PowerOfTwoAtLeast(static_cast<std::size_t>(std::ceil(kSpectrumPeriods * middle.period)));
@@ -112,7 +112,6 @@ std::optional<Whitening> MeasureWhitening(SampleWindow& window, const SlotModel&
   Spectra spectra{{}, std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), std::vector<double>(length, 0.0), 0};
   for (std::size_t i = 0; i < length; ++i) spectra.window.push_back(Hann(i, length));
   for (std::size_t s = 0; s < count; ++s) {
-    if (stop.IsRequested()) return std::nullopt;
     const std::int32_t at = first + static_cast<std::int32_t>(std::lround(step * static_cast<double>(s)));
     const SlotLine line = model.LineAround(SlotModel::SlotAt(middle, at + static_cast<double>(length) / 2));
     if (line.period > 0.0) AddSegment(window, model, line, at, spectra);

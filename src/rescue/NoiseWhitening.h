@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "common/StopRequest.h"
 #include "rescue/SampleWindow.h"
 #include "rescue/SlotModel.h"
 
@@ -26,6 +25,6 @@ struct Whitening {
 // them; none when the stretch is too short or the noise outweighs the signal
 // everywhere.
 std::optional<Whitening> MeasureWhitening(SampleWindow& window, const SlotModel& model, std::int64_t firstSlot,
-                                          std::int64_t endSlot, const StopRequest& stop);
+                                          std::int64_t endSlot);
 
 }  // namespace varnetta

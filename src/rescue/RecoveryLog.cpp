@@ -25,7 +25,16 @@ const char* StageText(GrammarStage stage) {
 
 }  // namespace
 
-std::string AttemptText(const Attempt& a) {
+std::string StretchText(std::int32_t first, std::int32_t end, std::size_t toneRuns) {
+  return FormatText("Глубокое восстановление, отсчёты %d - %d: найдено тонов: %d.\r\n", first, end,
+                    static_cast<int>(toneRuns));
+}
+
+std::string ToneRunText(const ToneRun& run) {
+  return FormatText("Тон с отсчёта %d, период %.2f.\r\n", run.first, run.period);
+}
+
+std::string AttemptText(const SlotAttempt& a) {
   std::string text = "  " + VariantLabel(a.signal) + ": ";
   if (a.reading) {
     const SymbolReading& r = *a.reading;
@@ -43,7 +52,7 @@ std::string AttemptText(const Attempt& a) {
   return text + "\r\n";
 }
 
-const char* VerdictText(ReadingVerdict verdict) {
+const char* ReadingVerdictText(ReadingVerdict verdict) {
   switch (verdict) {
     case ReadingVerdict::Good: return "Успешное восстановление.\r\n";
     case ReadingVerdict::Unsure: return "КС совпала, но биты прочитаны неуверенно.\r\n";

@@ -205,9 +205,8 @@ class Decoder {
     metric_[kR0] = 0.0;
   }
 
-  DecodeOutcome Run(const StopRequest& stop) {
+  DecodeOutcome Run() {
     for (std::int64_t slot = 0;; ++slot) {
-      if ((slot & 4095) == 0 && stop.IsRequested()) return End(DecodeEnd::Stopped, false);
       if (time_ + period_ + 1.0 >= window_.End()) return End(DecodeEnd::StretchEnd, true);
       if (!Step(slot)) return End(DecodeEnd::Sink, false);
       if (slot > kLockGrace && lock_ < kLockFloor) return End(DecodeEnd::LockLost, true);
@@ -425,9 +424,9 @@ std::vector<SlotShape> ShapesOfBits(std::span<const std::uint8_t> bits) {
 }
 
 DecodeOutcome DecodeSlots(SampleWindow& window, SlotClock clock, bool inverse, SymbolSink& sink,
-                          const StopRequest& stop, const SlotGuide& guide) {
+                          const SlotGuide& guide) {
   Decoder decoder(window, clock, inverse, sink, guide);
-  return decoder.Run(stop);
+  return decoder.Run();
 }
 
 }  // namespace varnetta

@@ -5,7 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "common/StopRequest.h"
 #include "rescue/SampleWindow.h"
 
 namespace varnetta {
@@ -52,7 +51,7 @@ class SymbolSink {
 };
 
 // Why a decoding ended.
-enum class DecodeEnd { Sink, LockLost, StretchEnd, Stopped };
+enum class DecodeEnd { Sink, LockLost, StretchEnd };
 
 struct DecodeOutcome {
   DecodeEnd reason = DecodeEnd::StretchEnd;
@@ -95,6 +94,6 @@ std::vector<SlotShape> ShapesOfBits(std::span<const std::uint8_t> bits);
 // tape signal, or at the end of the window. Where the guide gives bits the
 // decoder reads those, with the guide's confidence.
 DecodeOutcome DecodeSlots(SampleWindow& window, SlotClock clock, bool inverse, SymbolSink& sink,
-                          const StopRequest& stop, const SlotGuide& guide = {});
+                          const SlotGuide& guide = {});
 
 }  // namespace varnetta

@@ -94,13 +94,13 @@ void AddToneBlock(std::vector<ToneRun>& runs, std::int32_t start, double period)
 // Block by block, every channel at a block before the next block, so that
 // the channels share each read of the recording.
 std::vector<ToneRun> FindToneRuns(ChannelSet& source, std::int32_t channels, std::int32_t first,
-                                  std::int32_t end, double gateRms, const StopRequest& stop) {
+                                  std::int32_t end, double gateRms) {
   std::vector<std::vector<ToneRun>> found(static_cast<std::size_t>(std::max(0, channels)));
   std::vector<double> block(kToneBlock);
   std::vector<double> scratch;
   double rho[kMaxLag + 1] = {};
   std::vector<double> probe(kGateProbe);
-  for (std::int32_t start = first; end - start >= kToneBlock && !stop.IsRequested(); start += kToneBlock) {
+  for (std::int32_t start = first; end - start >= kToneBlock; start += kToneBlock) {
     for (std::int32_t channel = 0; channel < channels; ++channel) {
       if (gateRms > 0.0) {
         source[channel].Produce(start + (kToneBlock - kGateProbe) / 2, probe);

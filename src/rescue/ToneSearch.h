@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/StopRequest.h"
 #include "common/ChannelProducer.h"
 
 namespace varnetta {
@@ -26,10 +25,9 @@ inline constexpr std::int32_t kToneBlock = 2048;
 // The tone runs of the first `channels` channels within [first, end), each
 // channel's in order and the channels one after another, judged block by
 // block from the autocorrelation. Blocks whose middle is quieter than
-// gateRms (RMS) are passed over unread. Stops early, with what it found,
-// when a stop is requested.
+// gateRms (RMS) are passed over unread.
 std::vector<ToneRun> FindToneRuns(ChannelSet& source, std::int32_t channels, std::int32_t first,
-                                  std::int32_t end, double gateRms, const StopRequest& stop);
+                                  std::int32_t end, double gateRms);
 
 // The runs of several channels as one list in order: runs that overlap are
 // joined, their period taken from the longer.

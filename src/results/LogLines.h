@@ -16,6 +16,10 @@ namespace varnetta {
 // The control characters of a recording's path are written as '?', so that
 // every entry keeps its lines.
 
+// What the work log says of a file a stage saved, or could not save.
+inline constexpr std::string_view kWorkLogFileSaved = "Файл сохранён.\r\n";
+inline constexpr std::string_view kWorkLogFileNotSaved = "Ошибка сохранения файла.\r\n";
+
 // What the list log says of a recording or piece that gave no file.
 inline constexpr std::string_view kListLogTuningNotFound = "Настроечная последовательность не найдена.";
 inline constexpr std::string_view kListLogNothingSaved = "Не удалось.";

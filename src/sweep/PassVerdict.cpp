@@ -7,15 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "results/LogLines.h"
 #include "results/TapeFileOutput.h"
 
 namespace varnetta {
 
 namespace {
 
-constexpr std::string_view kSaved = "Файл сохранён.\r\n";
 constexpr std::string_view kSavedInSpiteOfErrors = "Неверно опознанный файл сохранён.\r\n";
-constexpr std::string_view kNotSaved = "Ошибка сохранения файла.\r\n";
 
 struct Verdict {
   std::string_view message;                    // stage text and work-log line
@@ -27,9 +26,9 @@ struct Verdict {
 
 Verdict ChooseVerdict(bool recognised, bool checksumMatches, const AppSettings& settings) {
   using enum FileVerdict;
-  if (recognised && checksumMatches) return {"Успешное распознавание.", "", Good, kSaved, false};
+  if (recognised && checksumMatches) return {"Успешное распознавание.", "", Good, kWorkLogFileSaved, false};
   if (recognised && settings.IgnoreCRC != 0) {
-    return {"Ошибка КС. ИГНОРИРУЕТСЯ!", kBadChecksumSuffix, BadChecksum, kSaved, false};
+    return {"Ошибка КС. ИГНОРИРУЕТСЯ!", kBadChecksumSuffix, BadChecksum, kWorkLogFileSaved, false};
   }
   if (recognised) return {"Ошибка КС.", std::nullopt, BadChecksum, {}, true};
   if (settings.IgnoreErrors != 0) {
@@ -70,7 +69,7 @@ PassEffect ActOnRecognition(const PassOutput& output, RecognitionStage stage, co
     const std::size_t before = saved.size();
     const bool written = SaveTapeFile(saved, output.dir, output.settings.UseLongBinFormat != 0, *verdict.saveSuffix,
                                       record, data);
-    output.report.AppendWorkLog(written ? verdict.savedMessage : kNotSaved);
+    output.report.AppendWorkLog(written ? verdict.savedMessage : kWorkLogFileNotSaved);
     if (saved.size() > before) effect.written = output.dir / saved.back().name;
     effect.verdict = verdict.saved;
   }

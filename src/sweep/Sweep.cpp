@@ -198,6 +198,14 @@ bool CommitPass(const SweepInputs& in, const RecordingPiece& piece, const Pass& 
   return effect.checksumMatches;
 }
 
+// A pass that a stop cut short: where it was is not known.
+AnalysisAttempt StoppedPass(const Pass& pass) {
+  AnalysisAttempt attempt;
+  attempt.signal = pass.signal;
+  attempt.reason = StopReason::Stopped;
+  return attempt;
+}
+
 void WriteSummary(const SweepInputs& in, const RecordingPiece& piece, const SweepTallies& tallies) {
   const RecordingLogs& logs = in.recording.logs;
   AppendToLog(logs.list, ListLogEntry(Utf8FromPath(in.recording.path), piece, tallies.saved, tallies.failures), in.report);
@@ -232,15 +240,20 @@ void Sweep(const SweepInputs& in, const RecordingPiece& piece, SweepResult& resu
   for (const Pass* pass : passes) tasks.push_back(RecognitionTask(*pass, in.channels, tolerances, path, traceFrame));
   AheadPasses ahead(std::move(tasks));
   for (std::size_t i = 0; i < passes.size(); ++i) {
-    PassRecognition recognition = ahead.Take(i);
+    PassRecognition recognition;
+    try {
+      recognition = ahead.Take(i);
+      // Once a stop is requested no pass is acted on, even one read whole.
+      in.stop.ThrowIfRequested();
+    } catch (const StoppedReading&) {
+      result.attempts.push_back(StoppedPass(*passes[i]));
+      throw;
+    }
     if (CommitPass(in, piece, *passes[i], recognition, result)) {
       result.goodFileEnd = std::max(result.goodFileEnd.value_or(piece.first), *result.attempts.back().stop);
     }
-    if (in.stop.IsRequested()) {
-      result.stopped = true;
-      return;
-    }
   }
+  in.stop.ThrowIfRequested();
   WriteSummary(in, piece, result.tallies);
 }
 

@@ -28,6 +28,8 @@ struct SweepInputs {
   // alignment before the sweep, and ends as the last level pass left its own.
   CWaveParserAmp& ampParser;
   StageReport& report;
+  // Tested before a pass is acted on; reading the channels after it is
+  // requested throws StoppedReading.
   const StopRequest& stop;
   // Whether each pass keeps what it measured near where it stopped, for a
   // picture of the signal there.
@@ -35,7 +37,10 @@ struct SweepInputs {
 };
 
 struct SweepResult {
-  bool stopped = false;  // the stop request was seen, and no summary written
+  // A stop was requested (StoppedReading): no summary was written, and the
+  // pass it cut short, if one was under way, is the last attempt, with
+  // StopReason::Stopped.
+  bool stopped = false;
   SweepTallies tallies;
   // What each pass read and where it stopped, in pass order, and the files
   // written.

@@ -9,22 +9,14 @@
 
 namespace varnetta {
 
-namespace {
-
-// A stop that is never requested, for a clip not yet handed any channel.
-const StopRequest kNoStop;
-
-}  // namespace
-
 ChannelOpener OpenerOf(SignalView signal) {
   return [signal] { return std::make_unique<SignalProducer>(signal); };
 }
 
-void WorkClip::Assign(std::vector<ChannelOpener> channels, std::int32_t samples, const StopRequest& stop) {
+void WorkClip::Assign(std::vector<ChannelOpener> channels, std::int32_t samples) {
   channels.resize(std::min<std::size_t>(channels.size(), kFirstDerived));
   given_ = std::move(channels);
   samples_ = given_.empty() ? 0 : samples;
-  stop_ = &stop;
   // Each level is one long chain of additions: two are summed side by side.
   levels_.assign(given_.size(), 0.0);
   ForEachOnTwoThreads(given_.size(), [this](std::size_t c) {
@@ -60,7 +52,7 @@ std::unique_ptr<ChannelProducer> WorkClip::Producer(int index) const {
 ChannelWindow WorkClip::Open(int index) const {
   const auto source = static_cast<std::size_t>(index < kFirstDerived ? index : (index - kFirstDerived) / 2);
   if (source >= given_.size()) return ChannelWindow(SignalView());
-  return ChannelWindow(Producer(index), stop_ != nullptr ? *stop_ : kNoStop);
+  return ChannelWindow(Producer(index));
 }
 
 double WorkClip::Level(int index) const {

@@ -9,7 +9,6 @@
 #include "common/ChannelProducer.h"
 #include "common/ChannelWindow.h"
 #include "common/Signal.h"
-#include "common/StopRequest.h"
 
 namespace varnetta {
 
@@ -30,9 +29,8 @@ class WorkClip {
   static constexpr int kFirstDerived = 3;
 
   // The channels of the next sweep, all of `samples` samples; only the first
-  // three are kept, as no pass reads a fourth. Their levels are summed now;
-  // the reading ends with StoppedReading when a stop is requested meanwhile.
-  void Assign(std::vector<ChannelOpener> channels, std::int32_t samples, const StopRequest& stop);
+  // three are kept, as no pass reads a fourth. Their levels are summed now.
+  void Assign(std::vector<ChannelOpener> channels, std::int32_t samples);
   // Adds a channel after those handed over (the mix), summing its level.
   void Append(ChannelOpener channel);
   // The kernels that make the derivative of a channel and smooth it.
@@ -62,7 +60,6 @@ class WorkClip {
   std::vector<double> derivative_;
   std::vector<double> smoothing_;
   std::int32_t samples_ = 0;
-  const StopRequest* stop_ = nullptr;
 };
 
 }  // namespace varnetta

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+
+#include "results/RecordingAccount.h"
+#include "results/RecordingLocation.h"
+#include "results/StageReport.h"
+#include "rescue/TapeReading.h"
+
+namespace varnetta {
+
+// Where deep recovery's files and log lines go.
+struct RecoveryOutput {
+  const RecordingLocation& recording;
+  bool longLayout;  // UseLongBinFormat
+  StageReport& report;
+};
+
+// Writes the reading as a ".bin" named for its verdict and tells the work log
+// and the list log; the file written, or none when it could not be written.
+std::optional<SavedFile> SaveReading(const RecoveryOutput& output, const SymbolReading& reading,
+                                     const SignalRead& signal, FileVerdict verdict);
+
+}  // namespace varnetta
