@@ -190,6 +190,7 @@ TEST(DecodeArguments, EachUsageErrorIsWordedAsBefore) {
       {{"--bogus=1", "a.wav"}, "unknown option '--bogus=1'"},
       {{"-x", "a.wav"}, "unknown option '-x'"},
       {{"-vx", "a.wav"}, "unknown option '-vx'"},
+      {{"-v-", "a.wav"}, "unknown option '-v-'"},
       {{"-verbose", "a.wav"}, "unknown option '-verbose'"},
       // getopt_long would take these abbreviations; they were never options.
       {{"--verb", "a.wav"}, "unknown option '--verb'"},

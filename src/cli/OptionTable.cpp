@@ -46,13 +46,16 @@ GetoptTables TablesOf(std::span<const OptionSyntax> options) {
 // A long option as given, without its value: "--plot=all" gives "--plot".
 std::string_view LongName(std::string_view argument) { return argument.substr(0, argument.find('=')); }
 
-// The row of the option with that name or letter; the table's size when none has it.
+// The row of the option with that name or letter; the table's size when none
+// has it. MinGW-w64's getopt_long refuses "-v-" with the letter 0, which
+// must not find a row without a letter.
 std::size_t RowNamed(std::span<const OptionSyntax> options, std::string_view name) {
   std::size_t row = 0;
   while (row < options.size() && name != options[row].name) ++row;
   return row;
 }
 std::size_t RowOfLetter(std::span<const OptionSyntax> options, int letter) {
+  if (letter == '\0') return options.size();
   std::size_t row = 0;
   while (row < options.size() && options[row].letter != letter) ++row;
   return row;
