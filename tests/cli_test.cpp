@@ -380,9 +380,13 @@ TEST_F(CliStatus, UsageErrorsGiveTwo) {
       {{"--set", "NoSuchSetting=1", "good.wav"}, 2, "unknown setting"},
       {{"--set", "MultiFile", "good.wav"}, 2, "Name=Value"},
       {{"--delta-impulse"}, 2, "needs a value"},
+      {{"-vx", "good.wav"}, 2, "unknown option '-vx'"},
+      {{"good.wav", "-o"}, 2, "option -o needs a folder"},
+      {{"--json=x", "good.wav"}, 2, "unknown option '--json=x'"},
       {{}, 2, "no recording given"},
       {{"--multi-file"}, 2, "no recording given"},
       {{"--help"}, 0, ""},
+      {{"-vh"}, 0, ""},
   });
   EXPECT_FALSE(fs::exists(Tapes() / "!list.log"));
   EXPECT_FALSE(fs::exists(dir / "config")) << "a refused value is never saved";
@@ -422,6 +426,7 @@ TEST_F(CliStatus, EncodeRefusesWhatItCannotWrite) {
       {{"encode", (Bins() / "empty.bin").string(), "-o", "e.wav"}, 1, "no data bytes"},
       {{"encode", (Bins() / "odd.bin").string(), "-o", "e.wav"}, 1, "fits neither layout"},
       {{"encode", bin, "-o", "taken.wav"}, 1, ""},
+      {{"encode", "--stereo=1", bin, "-o", "e.wav"}, 2, "option --stereo takes no value"},
       {{"encode", "--help"}, 0, ""},
   });
   EXPECT_EQ(ReadFileBytes(Tapes() / "taken.wav"), "keep");

@@ -33,6 +33,14 @@ const FlagNames kFlags[] = {
     {"MultiFile", "--multi-file", "--single-file", "1019", &AppSettings::MultiFile},
 };
 
+// Whether the settings options hold `option`, and what value it takes.
+std::optional<OptionValue> ValueOfSettingOption(std::string_view option) {
+  for (const OptionSyntax& syntax : SettingOptionsSyntax()) {
+    if (option == syntax.name) return syntax.value;
+  }
+  return std::nullopt;
+}
+
 AppSettings EveryFlagAt(std::int32_t value) {
   AppSettings settings;
   for (const FlagNames& flag : kFlags) settings.*flag.field = value;
@@ -66,8 +74,7 @@ TEST(SettingsTable, EachFlagsOptionsNameAndControlReachOnlyItsField) {
       expected.*flag.field = value;
 
       const char* option = value == 1 ? flag.on : flag.off;
-      EXPECT_TRUE(IsSettingOption(option));
-      EXPECT_FALSE(SettingOptionTakesValue(option));
+      EXPECT_EQ(ValueOfSettingOption(option), OptionValue::None);
       AppSettings byOption = before;
       EXPECT_EQ(ApplySettingOption(byOption, option, {}), std::nullopt);
       EXPECT_EQ(byOption, expected);
@@ -100,8 +107,7 @@ TEST(SettingsTable, TuneScatterAndDeltaImpulseReachOnlyTheirFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(IsSettingOption(c.option));
-    EXPECT_TRUE(SettingOptionTakesValue(c.option));
+    EXPECT_EQ(ValueOfSettingOption(c.option), OptionValue::Required);
     AppSettings byOption;
     EXPECT_EQ(ApplySettingOption(byOption, c.option, c.text), std::nullopt);
     EXPECT_EQ(byOption, c.expected);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DecodeRequest.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "cli/SettingOptions.h"
@@ -12,111 +13,163 @@ namespace varnetta {
 
 namespace {
 
-// The options of a run that are not settings; false for any other.
-bool ApplyRunOption(DecodeRequest& request, const OptionWithValue& option, int argc, char** argv, int& i,
-                    std::optional<std::string>& error) {
-  const std::string_view name = option.name;
-  const bool flag = !option.value;
-  if (name == "--save-settings" && flag) {
-    request.saveSettings = true;
-  } else if (name == "--show-settings" && flag) {
-    request.showSettings = true;
-  } else if (name == "--defaults" && flag) {
-    // Taken before the arguments are read.
-  } else if ((name == "-v" || name == "--verbose") && flag) {
-    request.verbosity = Verbosity::Verbose;
-  } else if ((name == "-q" || name == "--quiet") && flag) {
-    request.verbosity = Verbosity::Quiet;
-  } else if ((name == "-r" || name == "--recursive") && flag) {
-    request.recursive = true;
-  } else if (name == "--json" && flag) {
-    request.json = true;
-  } else if (name == "--plot") {
-    const std::string_view which = option.value.value_or("failed");
-    if (which == "failed") {
-      request.pictures = Pictures::Failed;
-    } else if (which == "all") {
-      request.pictures = Pictures::All;
-    } else {
-      error = "--plot takes 'failed' or 'all'";
-    }
-  } else if (name == "-o" || name == "--output-dir") {
-    OptionWithValue withValue = option;
-    if (!withValue.value && !TakeNextValue(argc, argv, i, withValue)) {
-      error = FormatText("option %s needs a folder", std::string(name).c_str());
-    } else if (withValue.value->empty()) {
-      error = "the output folder cannot be empty";
-    } else {
-      request.outputDir = PathFromUtf8(*withValue.value);
-    }
-  } else {
-    return false;
-  }
-  return true;
+using DecodeOption = CommandOption<DecodeRequest>;
+using Value = std::optional<std::string_view>;
+using Outcome = std::optional<std::string>;  // an error text
+
+// The text of each entry starts on the line below its synopsis, this far in.
+constexpr std::size_t kHelpColumn = 6;
+
+Outcome Verbose(DecodeRequest& request, const OptionSyntax&, Value) {
+  request.verbosity = Verbosity::Verbose;
+  return std::nullopt;
 }
 
-// Applies a settings option (--multi-file, --tune-scatter N, --set Name=Value).
-std::optional<std::string> ApplySettingArgument(DecodeRequest& request, std::string_view argument, int argc,
-                                                char** argv, int& i) {
-  OptionWithValue option = SplitOption(argument);
-  const bool takesValue = option.name == "--set" || SettingOptionTakesValue(option.name);
-  if (takesValue && !option.value && !TakeNextValue(argc, argv, i, option)) {
-    return FormatText("option %s needs a value", std::string(option.name).c_str());
+Outcome Quiet(DecodeRequest& request, const OptionSyntax&, Value) {
+  request.verbosity = Verbosity::Quiet;
+  return std::nullopt;
+}
+
+Outcome OutputDir(DecodeRequest& request, const OptionSyntax&, Value folder) {
+  if (folder->empty()) return "the output folder cannot be empty";
+  request.outputDir = PathFromUtf8(*folder);
+  return std::nullopt;
+}
+
+Outcome Recursive(DecodeRequest& request, const OptionSyntax&, Value) {
+  request.recursive = true;
+  return std::nullopt;
+}
+
+Outcome Json(DecodeRequest& request, const OptionSyntax&, Value) {
+  request.json = true;
+  return std::nullopt;
+}
+
+Outcome Plot(DecodeRequest& request, const OptionSyntax&, Value which) {
+  const std::string_view chosen = which.value_or("failed");
+  if (chosen == "failed") {
+    request.pictures = Pictures::Failed;
+  } else if (chosen == "all") {
+    request.pictures = Pictures::All;
+  } else {
+    return "--plot takes 'failed' or 'all'";
   }
-  if (option.name == "--set") {
-    const std::string_view assignment = *option.value;
-    const std::size_t equals = assignment.find('=');
-    if (equals == std::string_view::npos) return "--set needs Name=Value";
-    const std::string_view setting = assignment.substr(0, equals);
-    std::optional<std::string> error = ApplySetting(request.settings, setting, assignment.substr(equals + 1));
-    if (!error) request.setOnCommandLine.insert(FindSetting(setting)->name);
-    return error;
-  }
-  if (!IsSettingOption(option.name) || (!takesValue && option.value)) {
-    return FormatText("unknown option '%s'", std::string(argument).c_str());
-  }
-  std::optional<std::string> error = ApplySettingOption(request.settings, option.name, option.value.value_or(""));
-  if (!error) request.setOnCommandLine.insert(SettingNameOfOption(option.name));
+  return std::nullopt;
+}
+
+Outcome ShowSettings(DecodeRequest& request, const OptionSyntax&, Value) {
+  request.showSettings = true;
+  return std::nullopt;
+}
+
+Outcome SaveSettings(DecodeRequest& request, const OptionSyntax&, Value) {
+  request.saveSettings = true;
+  return std::nullopt;
+}
+
+// A setting option: --multi-file, --tune-scatter N.
+Outcome SetByOption(DecodeRequest& request, const OptionSyntax& given, Value value) {
+  Outcome error = ApplySettingOption(request.settings, given.name, value.value_or(""));
+  if (!error) request.setOnCommandLine.insert(SettingNameOfOption(given.name));
   return error;
+}
+
+// --set Name=Value.
+Outcome SetByName(DecodeRequest& request, const OptionSyntax&, Value assignment) {
+  const std::size_t equals = assignment->find('=');
+  if (equals == std::string_view::npos) return "--set needs Name=Value";
+  const std::string_view setting = assignment->substr(0, equals);
+  Outcome error = ApplySetting(request.settings, setting, assignment->substr(equals + 1));
+  if (!error) request.setOnCommandLine.insert(FindSetting(setting)->name);
+  return error;
+}
+
+// The options of a run that are not settings, in the order the help lists
+// them: these before the setting options...
+constexpr DecodeOption kRunOptions[] = {
+    {{.name = "--verbose", .letter = 'v', .help = "write the work log to standard output as well"}, Verbose},
+    {{.name = "--quiet", .letter = 'q', .help = "print errors only: no progress line, no summary"}, Quiet},
+    {{.name = "--output-dir",
+      .letter = 'o',
+      .value = OptionValue::Required,
+      .valueName = "DIR",
+      .help = "write the .bin files, logs and pictures into DIR instead",
+      .lacking = "a folder"},
+     OutputDir},
+    {{.name = "--recursive",
+      .letter = 'r',
+      .help = "decode the recordings in the sub-folders of a folder too (with -o, mirrored\nin DIR)"},
+     Recursive},
+    {{.name = "--json",
+      .help = "write a JSON report of the run to standard output (the work log of -v goes to\nstandard error)"},
+     Json},
+    {{.name = "--plot",
+      .value = OptionValue::Optional,
+      .valueName = "failed|all",
+      .help = "draw the signal where each tape file that failed stopped (all: every\n"
+              "file) as an SVG picture beside the logs"},
+     Plot},
+    // Taken before the arguments are applied: it decides what they apply over.
+    {{.name = "--defaults", .help = "use the default settings, not the stored ones"}},
+    {{.name = "--show-settings",
+      .help = "print the settings in force, where each came from and the store's path,\nand exit"},
+     ShowSettings},
+};
+
+// ... and these after them.
+constexpr DecodeOption kOptionsAfterSettings[] = {
+    {{.name = "--set",
+      .value = OptionValue::Required,
+      .valueName = "Name=Value",
+      .help = "set a setting by its stored name, in any case: Yes/No for flags, a number otherwise"},
+     SetByName},
+    {{.name = "--save-settings", .help = "keep the settings of this run for the next runs and the desktop program"},
+     SaveSettings},
+    {{.name = "--help", .letter = 'h', .help = "print this help and exit"}},
+    {{.name = "--version", .help = "print the version and exit"}},
+};
+
+std::vector<ReadArgument> ReadDecodeArguments(int argc, char** argv) {
+  return ReadArguments(argc, argv, SyntaxOf(DecodeOptions()), ValueOnFlag::Unknown);
 }
 
 }  // namespace
 
+const std::vector<DecodeOption>& DecodeOptions() {
+  static const std::vector<DecodeOption> options = [] {
+    std::vector<DecodeOption> all(std::begin(kRunOptions), std::end(kRunOptions));
+    for (const OptionSyntax& setting : SettingOptionsSyntax()) all.push_back({setting, SetByOption});
+    all.insert(all.end(), std::begin(kOptionsAfterSettings), std::end(kOptionsAfterSettings));
+    return all;
+  }();
+  return options;
+}
+
+std::string DecodeOptionsHelp() {
+  return OptionsHelp(SyntaxOf(kRunOptions), kHelpColumn) + SettingOptionsHelp() +
+         OptionsHelp(SyntaxOf(kOptionsAfterSettings), kHelpColumn);
+}
+
+Task TaskAsked(int argc, char** argv) {
+  const std::optional<std::string_view> first =
+      FirstGiven(DecodeOptions(), ReadDecodeArguments(argc, argv), {"--help", "--version"});
+  if (!first) return Task::Decode;
+  return *first == "--help" ? Task::Help : Task::Version;
+}
+
 bool AsksForDefaults(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--") return false;
-    if (argument == "--defaults") return true;
-  }
-  return false;
+  return FirstGiven(DecodeOptions(), ReadDecodeArguments(argc, argv), {"--defaults"}).has_value();
 }
 
 std::optional<DecodeRequest> ParseDecodeArguments(int argc, char** argv, const AppSettings& base) {
   DecodeRequest request;
   request.settings = base;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      request.inputs.emplace_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const OptionWithValue option = SplitOption(argument);
-    std::optional<std::string> error;
-    if (!ApplyRunOption(request, option, argc, argv, i, error) && !error) {
-      error = ApplySettingArgument(request, argument, argc, argv, i);
-    }
-    if (error) {
-      ReportUsageError(*error);
-      return std::nullopt;
-    }
-  }
-  if (request.inputs.empty() && !request.showSettings) {
-    ReportUsageError("no recording given");
+  std::optional<std::string> error =
+      ApplyArguments(request, DecodeOptions(), ReadDecodeArguments(argc, argv), request.inputs);
+  if (!error && request.inputs.empty() && !request.showSettings) error = "no recording given";
+  if (error) {
+    ReportUsageError(*error);
     return std::nullopt;
   }
   return request;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/OptionTable.h"
 #include "settings/AppSettings.h"
 
 namespace varnetta {
@@ -35,8 +36,22 @@ struct DecodeRequest {
   std::vector<std::string> inputs;  // recordings and folders, as given
 };
 
+// The options of a decode, in the order the help lists them: the run's own,
+// and the setting options among them.
+const std::vector<CommandOption<DecodeRequest>>& DecodeOptions();
+
+// Their help, one entry per option (one per pair of a flag's options).
+std::string DecodeOptionsHelp();
+
+// What the arguments ask the program to do: the first of -h/--help and
+// --version they give, or else a decode. Every question below reads the
+// arguments as ParseDecodeArguments does: an option's value or an argument
+// after "--" is never an option, and neither is a refused one.
+enum class Task { Decode, Help, Version };
+Task TaskAsked(int argc, char** argv);
+
 // Whether the arguments ask for the default settings instead of the stored
-// ones (--defaults before any "--").
+// ones (--defaults).
 bool AsksForDefaults(int argc, char** argv);
 
 // The request of the arguments, the settings options applied over `base`;

@@ -102,16 +102,23 @@ std::optional<std::string> ApplySetting(AppSettings& settings, std::string_view 
   return SetFromText(settings, *row, value);
 }
 
-bool IsSettingOption(std::string_view option) { return RowOfOption(option) != nullptr; }
-
 const char* SettingNameOfOption(std::string_view option) {
   const SettingRow* row = RowOfOption(option);
   return row == nullptr ? nullptr : row->name;
 }
 
-bool SettingOptionTakesValue(std::string_view option) {
-  const SettingRow* row = RowOfOption(option);
-  return row != nullptr && row->kind != SettingKind::Flag;
+std::vector<OptionSyntax> SettingOptionsSyntax() {
+  std::vector<OptionSyntax> syntax;
+  for (const SettingRow& row : SettingRows()) {
+    if (row.kind == SettingKind::Flag) {
+      syntax.push_back({.name = row.cli.option, .help = row.cli.help});
+      syntax.push_back({.name = row.cli.offOption, .help = row.cli.help});
+    } else {
+      syntax.push_back(
+          {.name = row.cli.option, .value = OptionValue::Required, .valueName = row.cli.valueName, .help = row.cli.help});
+    }
+  }
+  return syntax;
 }
 
 std::optional<std::string> ApplySettingOption(AppSettings& settings, std::string_view option,
@@ -128,8 +135,6 @@ std::optional<std::string> ApplySettingOption(AppSettings& settings, std::string
 std::string SettingOptionsHelp() {
   std::string help;
   for (const SettingRow& row : SettingRows()) help += OptionHelp(row);
-  help += "  --set Name=Value\n      set a setting by its stored name, in any case: Yes/No for flags, a number "
-          "otherwise\n";
   return help;
 }
 

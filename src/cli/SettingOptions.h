@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/OptionTable.h"
 #include "settings/AppSettings.h"
 
 namespace varnetta {
@@ -19,15 +21,15 @@ std::optional<std::string> ApplySetting(AppSettings& settings, std::string_view 
 
 // The friendly long options of the settings table: one pair per flag, such
 // as "--multi-file" and "--single-file", and one option taking a value for
-// each other setting, such as "--tune-scatter N". ApplySettingOption returns
-// an error text for a bad value.
-bool IsSettingOption(std::string_view option);
+// each other setting, such as "--tune-scatter N", in the table's order.
+std::vector<OptionSyntax> SettingOptionsSyntax();
 // The stored name of the setting an option sets; nullptr when it sets none.
 const char* SettingNameOfOption(std::string_view option);
-bool SettingOptionTakesValue(std::string_view option);
+// Sets what the option says (its value is ignored for a flag); an error text
+// for a bad value or an option that is none of these.
 std::optional<std::string> ApplySettingOption(AppSettings& settings, std::string_view option, std::string_view value);
 
-// One line per friendly option, for the help text.
+// One entry per flag's pair of options and per other option, for the help.
 std::string SettingOptionsHelp();
 
 }  // namespace varnetta

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "cli/DecodeCommand.h"
+#include "cli/DecodeRequest.h"
 #include "cli/EncodeCommand.h"
 #include "audio/ContainerReader.h"
-#include "cli/SettingOptions.h"
 #include "common/ProgramArguments.h"
 #include "common/Terminal.h"
 
@@ -28,21 +28,7 @@ void PrintHelp() {
       "below change them for this run only.\n"
       "\n"
       "Options:\n"
-      "  -v, --verbose\n      write the work log to standard output as well\n"
-      "  -q, --quiet\n      print errors only: no progress line, no summary\n"
-      "  -o, --output-dir DIR\n      write the .bin files, logs and pictures into DIR instead\n"
-      "  -r, --recursive\n      decode the recordings in the sub-folders of a folder too (with -o, mirrored\n"
-      "      in DIR)\n"
-      "  --json\n      write a JSON report of the run to standard output (the work log of -v goes to\n"
-      "      standard error)\n"
-      "  --plot[=failed|all]\n      draw the signal where each tape file that failed stopped (all: every\n"
-      "      file) as an SVG picture beside the logs\n"
-      "  --defaults\n      use the default settings, not the stored ones\n"
-      "  --show-settings\n      print the settings in force, where each came from and the store's path,\n"
-      "      and exit\n"
       "%s"
-      "  --save-settings\n      keep the settings of this run for the next runs and the desktop program\n"
-      "  --help, --version\n"
       "\n"
       "Exit status: 0 when every recording loaded and gave at least one file, 1 when one\n"
       "did not load or gave none, a folder held no recording, or the settings could not\n"
@@ -50,7 +36,7 @@ void PrintHelp() {
       "\n"
       "'varnetta-cli encode --help' describes writing a tape recording of .bin files.\n",
       static_cast<int>(varnetta::ReadableFormats().usage.size()), varnetta::ReadableFormats().usage.data(),
-      varnetta::SettingOptionsHelp().c_str());
+      varnetta::DecodeOptionsHelp().c_str());
 }
 
 }  // namespace
@@ -64,17 +50,10 @@ int main(int argc, char** argv) {
   argc = static_cast<int>(arguments.size());
   argv = pointers.data();
   if (argc > 1 && std::string_view(argv[1]) == "encode") return varnetta::RunEncodeCommand(argc - 1, argv + 1);
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--") break;
-    if (argument == "--help" || argument == "-h") {
-      PrintHelp();
-      return 0;
-    }
-    if (argument == "--version") {
-      std::printf("%s\n", kVersion);
-      return 0;
-    }
+  switch (varnetta::TaskAsked(argc, argv)) {
+    case varnetta::Task::Help: PrintHelp(); break;
+    case varnetta::Task::Version: std::printf("%s\n", kVersion); break;
+    case varnetta::Task::Decode: return varnetta::RunDecodeCommand(argc, argv);
   }
-  return varnetta::RunDecodeCommand(argc, argv);
+  return 0;
 }
