@@ -247,7 +247,9 @@ void BM_RunSweep(benchmark::State& state) {
   QuietReporter reporter;
   ProcessingContext context(reporter);
   const std::filesystem::path out = recording.dir / "sweep";
-  context.recording = LocateRecording(out / "tape.wav");
+  const AppSettings settings;
+  context.BeginRecording(settings, LocateRecording(out / "tape.wav"));
+  WorkClip work;
   const Signal& left = recording.channels[0];
   const Signal& right = recording.channels[1];
   const auto samples = static_cast<std::int32_t>(left.size());
@@ -256,18 +258,18 @@ void BM_RunSweep(benchmark::State& state) {
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     state.ResumeTiming();
-    WorkClip& work = context.workClip;
     work.Assign({OpenerOf(left), OpenerOf(right)}, samples);
     ChannelWindow leftWindow = work.Open(0);
     ChannelWindow rightWindow = work.Open(1);
-    const std::int32_t shift = AlignChannels(context.ampParser, leftWindow, rightWindow,
+    const std::int32_t shift = AlignChannels(context.AmpParser(), leftWindow, rightWindow,
                                              ChannelLevels{work.Level(0), work.Level(1)}, context, context);
     work.Append([&left, &right, shift] {
       return std::make_unique<MixedChannel>(std::make_unique<SignalProducer>(left),
                                             std::make_unique<SignalProducer>(right), shift);
     });
     const RecordingPiece whole{1, true, RecordingPosition(0), RecordingPosition(samples)};
-    benchmark::DoNotOptimize(RunSweep(context.ForSweep(), whole));
+    const SweepInputs inputs{settings, work, context.Recording(), context.AmpParser(), context, context.Stop()};
+    benchmark::DoNotOptimize(RunSweep(inputs, whole));
   }
   SetSamples(state, left.size());
 }

@@ -29,7 +29,7 @@ TEST(ProcessingContext, StartsEmpty) {
   RecordingReporter reporter;
   ProcessingContext ctx(reporter);
   EXPECT_EQ(ctx.ReadStage(), StageSnapshot{});
-  EXPECT_FALSE(ctx.stopRequested.IsRequested());
+  EXPECT_FALSE(ctx.Stop().IsRequested());
   EXPECT_TRUE(reporter.calls.empty());
 }
 
@@ -173,8 +173,9 @@ TEST(ProcessingContext, WorkLogGoesToThePaneAndOnlyWithStoreWorkLogToTheFile) {
     TempDir dir;
     RecordingReporter reporter;
     ProcessingContext ctx(reporter);
-    ctx.settings.StoreWorkLog = store ? 1 : 0;
-    ctx.recording = LocateRecording(dir / "tape.wav");
+    AppSettings settings;
+    settings.StoreWorkLog = store ? 1 : 0;
+    ctx.BeginRecording(settings, LocateRecording(dir / "tape.wav"));
 
     ctx.AppendWorkLog("Ошибка КС.\r\n");
     ctx.AppendWorkLog("100%");  // no formatting of its own
@@ -231,8 +232,9 @@ TEST(ProcessingContext, AWorkLogFileThatCannotBeOpenedIsSkippedAndThePaneStillGe
 
     RecordingReporter reporter;
     ProcessingContext ctx(reporter);
-    ctx.settings.StoreWorkLog = 1;
-    ctx.recording = LocateRecording(recordingDir / "tape.wav");
+    AppSettings settings;
+    settings.StoreWorkLog = 1;
+    ctx.BeginRecording(settings, LocateRecording(recordingDir / "tape.wav"));
     ctx.AppendWorkLog("Успешное распознавание.\r\n");
     EXPECT_EQ(reporter.pane, "Успешное распознавание.\r\n");
     if (kind == Unopenable::kDirectoryInItsPlace) {

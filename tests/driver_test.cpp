@@ -27,11 +27,11 @@ constexpr double kPeriod = 8.0;
 
 class Driver : public testing::ProcessingFixture {
  protected:
-  void SetUp() override { context.settings.MultiFile = 1; }
+  void SetUp() override { settings.MultiFile = 1; }
 
   // The tape starts the driver cuts a channel at, as the check on its own finds them.
   std::vector<std::int32_t> TapeStarts(const Signal& channel) {
-    CWaveParserAmp parser(TolerancesOf(context.settings));
+    CWaveParserAmp parser(TolerancesOf(settings));
     const ChannelLevels levels = testing::LevelsOf(channel, {}, 1);
     std::vector<std::int32_t> starts;
     std::int32_t start = 0;
@@ -139,7 +139,7 @@ TEST_F(Driver, WithoutATuningSequenceAMultiFileRecordingGivesOneLineAndFalse) {
 }
 
 TEST_F(Driver, WholeRecordingModeHandsASilentRecordingToTheSweep) {
-  context.settings.MultiFile = 0;
+  settings.MultiFile = 0;
   EXPECT_TRUE(Process({Signal(5000, 0.0)}));
   EXPECT_EQ(ListLog(), Stored(RecordingText() + ":\tНастроечная последовательность не найдена.\n"));
 }
@@ -151,8 +151,8 @@ TEST_F(Driver, RecordingsWithoutSamplesAreHandledLikeSilence) {
         SCOPED_TRACE(::testing::Message() << "MultiFile " << multiFile << " FrontAnalyse " << fronts << ", "
                                           << channels << " channels");
         std::filesystem::remove(dir / "!list.log");
-        context.settings.MultiFile = multiFile;
-        context.settings.FrontAnalyse = fronts;
+        settings.MultiFile = multiFile;
+        settings.FrontAnalyse = fronts;
         const bool result = Process(std::vector<Signal>(static_cast<std::size_t>(channels)));
         EXPECT_EQ(result, multiFile == 0);
         const std::string nothing = multiFile != 0 || fronts != 0
@@ -165,11 +165,13 @@ TEST_F(Driver, RecordingsWithoutSamplesAreHandledLikeSilence) {
 }
 
 TEST_F(Driver, TheRecordingDirectoryIsTheParentOfThePath) {
-  context.settings.MultiFile = 0;
-  testing::HoldChannels(context.sourceClip, {Signal(100, 0.0)});
-  ASSERT_TRUE(ProcessRecording(context, dir / "sub" / ".." / "tape.wav").continueQueue);
-  EXPECT_EQ(context.recording.path, dir / "sub" / ".." / "tape.wav");
-  EXPECT_EQ(context.recording.dir, dir / "sub" / "..");
+  settings.MultiFile = 0;
+  testing::HoldChannels(clip, {Signal(100, 0.0)});
+  const ProcessedRecording processed =
+      ProcessRecording(context, clip, settings, LocateRecording(dir / "sub" / ".." / "tape.wav"));
+  ASSERT_TRUE(processed.continueQueue);
+  EXPECT_EQ(processed.account.path, dir / "sub" / ".." / "tape.wav");
+  EXPECT_EQ(processed.account.outputDir, dir / "sub" / "..");
 }
 
 // A stop request seen after the mixing or during a sweep ends the recording
@@ -200,11 +202,12 @@ TEST_F(Driver, StopsWhereTheStopRequestIsSeen) {
     // A stop request holds for good: each row has a context of its own.
     testing::RecordingReporter rowReporter;
     ProcessingContext rowContext(rowReporter);
-    rowContext.settings.MultiFile = row.multiFile;
-    rowReporter.StopOnPaneText(rowContext.stopRequested, row.trigger);
-    testing::HoldChannels(rowContext.sourceClip, {row.tape, row.tape});
-    const ProcessedRecording processed = ProcessRecording(rowContext, RecordingPath());
+    settings.MultiFile = row.multiFile;
+    rowReporter.StopOnPaneText([&] { rowContext.RequestStop(); }, row.trigger);
+    testing::HoldChannels(clip, {row.tape, row.tape});
+    const ProcessedRecording processed = ProcessRecording(rowContext, clip, settings, LocateRecording(RecordingPath()));
     EXPECT_FALSE(processed.continueQueue);
+    EXPECT_TRUE(processed.account.interrupted);
     EXPECT_EQ(PassLabelsIn(rowReporter.pane).size(), row.passes);
     EXPECT_EQ(ListLog(), row.listLog);
     EXPECT_FALSE(std::filesystem::exists(dir / "tape.log"));

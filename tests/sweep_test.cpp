@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/WorkChannels.h"
 #include "dsp/Kernel.h"
+#include "sweep/Sweep.h"
 #include "sweep/Tolerances.h"
 #include "support/ProcessingFixture.h"
 #include "support/RecordingProgressSink.h"
@@ -27,10 +29,24 @@ using Labels = std::vector<std::string>;
 class Sweep : public testing::ProcessingFixture {
  protected:
   void Use(int fronts, int smoothing, int levelsOnFronts) {
-    context.settings.FrontAnalyse = fronts;
-    context.settings.FrontAliasing = smoothing;
-    context.settings.FrontLevels = levelsOnFronts;
+    settings.FrontAnalyse = fronts;
+    settings.FrontAliasing = smoothing;
+    settings.FrontLevels = levelsOnFronts;
   }
+
+  // The channels as the driver hands them to the sweep of the whole recording.
+  void Assign(std::vector<Signal> channels) {
+    testing::HoldChannels(clip, std::move(channels));
+    context.BeginRecording(settings, LocateRecording(RecordingPath()));
+    AssignWorkChannels(work, clip, Whole(), context.Stop(), context.AmpParser(), context);
+  }
+  RecordingPiece Whole() const { return {1, true, RecordingPosition(0), RecordingPosition(clip.SampleCount())}; }
+  // The sweep alone over them, as the driver runs it.
+  SweepResult SweepAssigned() {
+    return RunSweep({settings, work, context.Recording(), context.AmpParser(), context, context.Stop()}, Whole());
+  }
+
+  WorkClip work;
 };
 
 Signal Tape(double period, std::uint32_t seed = 1) {
@@ -107,23 +123,23 @@ TEST_F(Sweep, AStereoRecordingIsAnalysedWithItsMixAsTheThirdChannel) {
   const Signal left = testing::Padded(tape, 5, 0);
   const Signal right = testing::Padded(tape, 0, 5);
   Use(0, 0, 0);
-  ASSERT_TRUE(Process({left, right}));
+  Assign({left, right});
   EXPECT_NE(reporter.pane.find("ОК. Дельта (l-r): 5.\r\n"), std::string::npos);
-  ASSERT_EQ(context.workClip.ChannelCount(), 3);
+  ASSERT_EQ(work.ChannelCount(), 3);
   Signal mix(left.size());
   for (std::size_t k = 0; k < mix.size(); ++k) mix[k] = ((k + 5 < left.size() ? left[k + 5] : 0.0) + right[k]) * 0.5;
   const Signal* expected[] = {&left, &right, &mix};
   for (int c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
-    EXPECT_EQ(ChannelOf(context.workClip, c), *expected[c]);
+    EXPECT_EQ(ChannelOf(work, c), *expected[c]);
   }
 }
 
 TEST_F(Sweep, AMonoRecordingHasNoRightChannelOrMix) {
-  ASSERT_TRUE(Process({Tape(8.0)}));
-  ASSERT_EQ(context.workClip.ChannelCount(), 1);
-  EXPECT_TRUE(context.workClip.Open(1).empty());
-  EXPECT_TRUE(context.workClip.Open(2).empty());
+  Assign({Tape(8.0)});
+  ASSERT_EQ(work.ChannelCount(), 1);
+  EXPECT_TRUE(work.Open(1).empty());
+  EXPECT_TRUE(work.Open(2).empty());
 }
 
 // Each pass reads its own channel: with the tape in one channel of an
@@ -211,7 +227,8 @@ TEST_F(Sweep, ConditionsEveryChannelWithTheKernelsOfTheMeasuredPeriod) {
     for (Signal& channel : channels) channel.resize(length, 0.0);
     reporter.calls.clear();
     Use(1, row.smoothing, 0);
-    ASSERT_TRUE(Process(channels));
+    Assign(channels);
+    EXPECT_FALSE(SweepAssigned().stopped);
     EXPECT_TRUE(HasCall(FormatText("sizes %d %d", static_cast<int>(length), row.tunePeriod)));
 
     const bool shortPeriod = row.tunePeriod == 4;
@@ -228,9 +245,9 @@ TEST_F(Sweep, ConditionsEveryChannelWithTheKernelsOfTheMeasuredPeriod) {
       SCOPED_TRACE(::testing::Message() << "channel " << source);
       const int derived = 3 + 2 * source;
       const Signal expected = ReferenceConvolve(derivative, channels[static_cast<std::size_t>(source)]);
-      EXPECT_EQ(ChannelOf(context.workClip, derived), expected);
+      EXPECT_EQ(ChannelOf(work, derived), expected);
       if (row.smoothing != 0) {
-        EXPECT_EQ(ChannelOf(context.workClip, derived + 1), ReferenceConvolve(smoothing, expected));
+        EXPECT_EQ(ChannelOf(work, derived + 1), ReferenceConvolve(smoothing, expected));
       }
     }
   }
@@ -241,14 +258,14 @@ TEST_F(Sweep, ConditionsEveryChannelWithTheKernelsOfTheMeasuredPeriod) {
 TEST_F(Sweep, TheAmplitudeParserEndsInTheStateOfTheLastLevelPass) {
   const Signal tape = Tape(8.0);
   ASSERT_TRUE(Process({tape}));  // mono: the last pass is the level pass on the raw channel
-  CWaveParserAmp alone(TolerancesOf(context.settings));
+  CWaveParserAmp alone(TolerancesOf(settings));
   TapeFile record;
   ASSERT_EQ(alone.Recognize(record, InMemory(tape), MeanLevel(InMemory(tape)), "", ""), RecognitionStage::Complete);
-  EXPECT_EQ(context.ampParser.State(), alone.State());
+  EXPECT_EQ(context.AmpParser().State(), alone.State());
 }
 
 TEST_F(Sweep, WithoutAnyTuningSequenceWritesTheTuningNotFoundLineAndRunsNoPass) {
-  context.settings.DeepRecovery = 0;
+  settings.DeepRecovery = 0;
   ASSERT_TRUE(Process({Signal(4000, 0.0), Signal(4000, 0.0)}));
   EXPECT_TRUE(PassLabels().empty());
   EXPECT_EQ(context.ReadStage().stageText, "Настроечная последовательность не найдена.");

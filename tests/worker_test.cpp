@@ -86,7 +86,7 @@ class WorkerHarness {
     return record;
   }
   std::string PathOf(const std::string& name) const { return (dir / name).string(); }
-  void Push(const std::string& name) { worker->Push(PathOf(name)); }
+  void Push(const std::string& name) { worker->Push({PathOf(name), {}}); }
 
   // Waits until the worker has ended `count` passes over the queue.
   void WaitForPassEnds(int count) {
@@ -102,10 +102,11 @@ class WorkerHarness {
   std::function<void(const std::string& path)> beforeJob;
   std::function<void(const std::string& path)> afterJob;
   std::function<void(const std::string& call)> onReport;
-  std::unique_ptr<Worker> worker = std::make_unique<Worker>(context, [this](const std::string& path) {
-    if (beforeJob) beforeJob(std::filesystem::path(path).filename().string());
-    const bool goOn = LoadAndProcess(context, settings, path).processed.continueQueue;
-    if (afterJob) afterJob(std::filesystem::path(path).filename().string());
+  std::unique_ptr<Worker> worker = std::make_unique<Worker>(context, [this](const QueuedInput& input) {
+    const std::string name = std::filesystem::path(input.path).filename().string();
+    if (beforeJob) beforeJob(name);
+    const bool goOn = LoadAndProcess(context, settings, input).continueQueue;
+    if (afterJob) afterJob(name);
     return goOn;
   });
 
@@ -380,7 +381,7 @@ TEST(Worker, StopEndsTheWorkerPromptlyAndNoFurtherPathIsTaken) {
     // Holds the worker at the stop point until the stop has been requested.
     const auto holdForStop = [&] {
       reached.set_value();
-      WaitUntil([&] { return h.context.stopRequested.IsRequested(); });
+      WaitUntil([&] { return h.context.Stop().IsRequested(); });
     };
     if (row.point == StopPoint::WhileDecoding) {
       h.onReport = [&, first = true](const std::string& call) mutable {
@@ -426,7 +427,7 @@ TEST(Worker, StopWhileIdleEndsTheWorkerBeforeAndAfterAPass) {
     });
 
     EXPECT_EQ(h.shown, afterAPass ? Shown({"path a.wav", "load", "end"}) : Shown({}));
-    EXPECT_TRUE(h.context.stopRequested.IsRequested());
+    EXPECT_TRUE(h.context.Stop().IsRequested());
   }
 }
 
@@ -457,7 +458,7 @@ TEST(Worker, StopWorkerWithoutStartRequestsTheStopAndReturns) {
     h.worker->StopWorker();
   });
 
-  EXPECT_TRUE(h.context.stopRequested.IsRequested());
+  EXPECT_TRUE(h.context.Stop().IsRequested());
   EXPECT_TRUE(h.shown.empty());
 }
 
@@ -495,7 +496,7 @@ TEST(Worker, DestructorStopsAWorkerThatIsDecoding) {
     if (!first || !call.starts_with("pane ")) return;
     first = false;
     reached.set_value();
-    WaitUntil([&] { return h.context.stopRequested.IsRequested(); });
+    WaitUntil([&] { return h.context.Stop().IsRequested(); });
   };
 
   RunBounded([&] {
@@ -506,7 +507,7 @@ TEST(Worker, DestructorStopsAWorkerThatIsDecoding) {
     h.worker.reset();
   });
 
-  EXPECT_TRUE(h.context.stopRequested.IsRequested());
+  EXPECT_TRUE(h.context.Stop().IsRequested());
   EXPECT_EQ(h.shown, Shown({"path a.wav", "load", "end"}));
 }
 

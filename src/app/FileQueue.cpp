@@ -5,22 +5,22 @@
 
 namespace varnetta {
 
-void FileQueue::Push(std::string path) {
+void FileQueue::Push(QueuedInput input) {
   std::lock_guard lock(lock_);
-  paths_.push_back(std::move(path));
+  inputs_.push_back(std::move(input));
 }
 
-std::optional<std::string> FileQueue::PopFront() {
+std::optional<QueuedInput> FileQueue::PopFront() {
   std::lock_guard lock(lock_);
-  if (paths_.empty()) return std::nullopt;
-  std::string path = std::move(paths_.front());
-  paths_.pop_front();
-  return path;
+  if (inputs_.empty()) return std::nullopt;
+  QueuedInput input = std::move(inputs_.front());
+  inputs_.pop_front();
+  return input;
 }
 
 std::size_t FileQueue::Size() const {
   std::lock_guard lock(lock_);
-  return paths_.size();
+  return inputs_.size();
 }
 
 }  // namespace varnetta

@@ -5,22 +5,24 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <string>
+
+#include "app/RecordingInputs.h"
 
 namespace varnetta {
 
-// The paths waiting for the worker, first in first out. Each operation takes
-// the lock for its own duration only.
+// The recordings waiting for the worker, each with where its outputs go,
+// first in first out. Each operation takes the lock for its own duration
+// only.
 class FileQueue {
  public:
-  void Push(std::string path);
-  // The path at the front, removed; nothing when the queue is empty.
-  std::optional<std::string> PopFront();
+  void Push(QueuedInput input);
+  // The recording at the front, removed; nothing when the queue is empty.
+  std::optional<QueuedInput> PopFront();
   std::size_t Size() const;
 
  private:
   mutable std::recursive_mutex lock_;
-  std::deque<std::string> paths_;
+  std::deque<QueuedInput> inputs_;
 };
 
 }  // namespace varnetta

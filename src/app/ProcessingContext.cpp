@@ -2,6 +2,7 @@
 #include "app/ProcessingContext.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/PathText.h"
 #include "results/LogFiles.h"
@@ -10,6 +11,12 @@ namespace varnetta {
 
 // The reporter is never called with stageMutex_ held: a front end may wait for
 // its window thread, which may be reading the stage at that moment.
+
+void ProcessingContext::BeginRecording(const AppSettings& settings, RecordingLocation recording) {
+  settings_ = settings;
+  recording_ = std::move(recording);
+  ampParser_.SetTolerances(TolerancesOf(settings_));
+}
 
 void ProcessingContext::SetStage(std::string_view text) {
   std::lock_guard lock(stageMutex_);
@@ -55,7 +62,7 @@ void ProcessingContext::ShowAnalysisSizes(std::int32_t samples, std::int32_t tem
 
 void ProcessingContext::AppendWorkLog(std::string_view message) {
   // Before the first recording there is no directory to store the log in.
-  if (settings.StoreWorkLog != 0 && !recording.dir.empty()) AppendToLog(recording.logs.work, message, *this);
+  if (settings_.StoreWorkLog != 0 && !recording_.dir.empty()) AppendToLog(recording_.logs.work, message, *this);
   reporter_.AppendToLogPane(message);
 }
 
@@ -64,11 +71,6 @@ void ProcessingContext::ReportSkippedLog(const std::filesystem::path& log, std::
   if (skippedLogs_.insert(log).second) reporter_.ReportSkippedLog(Utf8FromPath(log), reason);
 }
 
-bool ProcessingContext::LoadSource(const std::string& path, std::string& refusal) {
-  refusal.clear();
-  const bool loaded = sourceClip.Load(path, &stopRequested, &refusal);
-  if (!refusal.empty()) reporter_.ReportRefusedRecording(refusal);
-  return loaded;
-}
+void ProcessingContext::ReportRefusedRecording(std::string_view message) { reporter_.ReportRefusedRecording(message); }
 
 }  // namespace varnetta

@@ -9,14 +9,11 @@
 #include <string_view>
 
 #include "app/Reporter.h"
-#include "audio/AudioClip.h"
 #include "common/StopRequest.h"
 #include "results/RecordingLocation.h"
-#include "sweep/Sweep.h"
 #include "results/StageReport.h"
-#include "sweep/Tolerances.h"
-#include "sweep/WorkClip.h"
 #include "settings/AppSettings.h"
+#include "sweep/Tolerances.h"
 #include "tape/WaveParserAmp.h"
 
 namespace varnetta {
@@ -32,42 +29,35 @@ struct StageSnapshot {
   bool operator==(const StageSnapshot&) const = default;
 };
 
-// The state that the processing of the queued recordings shares, and the
-// operations through which it reports to the front end. Used by the worker
-// thread only, except for ReadStage (the window's refresh) and stopRequested
-// (set by the window when it closes).
+// What the processing of the queued recordings shares from one recording to
+// the next, and the operations through which it reports to the front end.
+// Used by the worker thread only, except for ReadStage (the window's
+// refresh) and RequestStop (any thread).
 class ProcessingContext final : public StageReport {
  public:
-  explicit ProcessingContext(Reporter& reporter) : reporter_(reporter) {}
+  // keepTraces: whether the analyses keep what they measured where they
+  // stopped, and the recording's outline is kept, for pictures of the signal.
+  explicit ProcessingContext(Reporter& reporter, bool keepTraces = false)
+      : keepTraces_(keepTraces), reporter_(reporter) {}
   ProcessingContext(const ProcessingContext&) = delete;
   ProcessingContext& operator=(const ProcessingContext&) = delete;
 
-  // The worker's snapshot of the options, taken per recording; everything in
-  // the processing reads its options from here.
-  AppSettings settings;
+  bool KeepsTraces() const { return keepTraces_; }
 
-  // The recording under work.
-  RecordingLocation recording;
+  // The recording that work begins on: the options in force for it (the
+  // worker's snapshot, which everything in its processing reads) and where
+  // it lies and its outputs go.
+  void BeginRecording(const AppSettings& settings, RecordingLocation recording);
+  const AppSettings& Settings() const { return settings_; }
+  const RecordingLocation& Recording() const { return recording_; }
 
-  // The loaded recording, and the channels the sweep analyses.
-  AudioClip sourceClip;
-  WorkClip workClip;
+  // The parser of the channel alignment, the tape starts and the tuning
+  // measurement. Its decoding state runs on from one search to the next,
+  // through the sweeps' level passes, for as long as the context lives.
+  CWaveParserAmp& AmpParser() { return ampParser_; }
 
-  // The parser of the channel alignment and the tuning measurement. Its
-  // decoding state runs on from one search to the next, through the sweeps'
-  // level passes, for as long as the context lives.
-  CWaveParserAmp ampParser{TolerancesOf(settings)};
-
-  StopRequest stopRequested;
-
-  // Whether the analyses keep what they measured where they stopped, and
-  // the recording's outline is kept, for pictures of the signal.
-  bool keepTraces = false;
-  // Where the outputs of the next recording go: beside it when empty.
-  std::filesystem::path outputDir;
-
-  // What the sweep of the channels in workClip works with.
-  SweepInputs ForSweep() { return {settings, workClip, recording, ampParser, *this, stopRequested, keepTraces}; }
+  void RequestStop() { stop_.Request(); }
+  const StopRequest& Stop() const { return stop_; }
 
   void SetStage(std::string_view text) override;
   void ResetProgress(std::int32_t count) override;
@@ -83,13 +73,16 @@ class ProcessingContext final : public StageReport {
   void AppendWorkLog(std::string_view message) override;
   // To the reporter, once for each log file.
   void ReportSkippedLog(const std::filesystem::path& log, std::string_view reason) override;
-
-  // Loads the recording at path into sourceClip; a refusal goes to the
-  // reporter, and is kept in refusal.
-  bool LoadSource(const std::string& path, std::string& refusal);
+  // To the reporter: what the reader said of a recording it could not read.
+  void ReportRefusedRecording(std::string_view message);
 
  private:
+  const bool keepTraces_;
   Reporter& reporter_;
+  AppSettings settings_;
+  RecordingLocation recording_;
+  CWaveParserAmp ampParser_{TolerancesOf(settings_)};
+  StopRequest stop_;
   std::set<std::filesystem::path> skippedLogs_;
   mutable std::mutex stageMutex_;
   StageSnapshot stage_;

@@ -1,28 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/QueuedRecording.h"
 
+#include <string>
+#include <utility>
+
 #include "app/ProcessingContext.h"
 #include "app/RecordingDriver.h"
 #include "app/SkippedRecording.h"
+#include "audio/AudioClip.h"
 #include "common/PathText.h"
 #include "settings/AppSettings.h"
 
 namespace varnetta {
 
 QueuedRecordingResult LoadAndProcess(ProcessingContext& context, const SharedSettings& settings,
-                                     const std::string& path) {
+                                     const QueuedInput& input) {
   QueuedRecordingResult result;
+  RecordingOutcome& outcome = result.outcome;
+  outcome.path = input.path;
   try {
-    context.settings = settings.Snapshot();
-    result.loaded = context.LoadSource(path, result.refusal);
-    if (result.loaded) result.processed = ProcessRecording(context, PathFromUtf8(path));
+    const AppSettings snapshot = settings.Snapshot();
+    // The recording's samples stay in its file; the clip lets go of it on return.
+    AudioClip clip;
+    outcome.loaded = clip.Load(input.path, &context.Stop(), &outcome.refusal);
+    if (!outcome.refusal.empty()) context.ReportRefusedRecording(outcome.refusal);
+    if (!outcome.loaded) return result;
+    ProcessedRecording processed =
+        ProcessRecording(context, clip, snapshot, LocateRecording(PathFromUtf8(input.path), input.outputDir));
+    outcome.account = std::move(processed.account);
+    result.continueQueue = processed.continueQueue;
   } catch (...) {
-    result.refusal = ReportSkippedRecording(path);
-    result.loaded = false;
+    outcome.refusal = ReportSkippedRecording(input.path);
+    outcome.loaded = false;
   }
-  // A recording's channels run to hundreds of megabytes: none is kept idle.
-  context.sourceClip.Clear();
-  context.workClip.Clear();
   return result;
 }
 

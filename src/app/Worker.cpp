@@ -29,8 +29,8 @@ void Worker::Start() {
   held.wait();
 }
 
-void Worker::Push(std::string path) {
-  queue_.Push(std::move(path));
+void Worker::Push(QueuedInput input) {
+  queue_.Push(std::move(input));
   Wake();
 }
 
@@ -38,7 +38,7 @@ void Worker::StopWorker(const std::function<void()>& pumpEvents) {
   // Exit first: a worker that sees the stop (a sweep ending early, or a job
   // that waits for it) then also sees the exit, and takes no further path.
   exitRequested_ = true;
-  context_.stopRequested.Request();
+  context_.RequestStop();
   Wake();
   if (!started_) return;
   while (!aliveMutex_.try_lock()) {
@@ -63,26 +63,26 @@ bool Worker::WaitForWork() {
 }
 
 void Worker::RunPass() {
-  // The exit request is tested before every path, so nothing is taken from
-  // the queue once the worker is asked to end.
+  // The exit request is tested before every recording, so nothing is taken
+  // from the queue once the worker is asked to end.
   while (!exitRequested_) {
-    std::optional<std::string> path = queue_.PopFront();
-    if (!path) break;
-    if (!TakePath(*path)) break;
+    std::optional<QueuedInput> input = queue_.PopFront();
+    if (!input) break;
+    if (!Take(*input)) break;
   }
   context_.SetStage("Все файлы обработаны, очередь пуста.");
   context_.ResetProgress(100);
 }
 
-bool Worker::TakePath(const std::string& path) {
-  // Whatever a job lets escape skips its path only: the worker goes on.
+bool Worker::Take(const QueuedInput& input) {
+  // Whatever a job lets escape skips its recording only: the worker goes on.
   try {
-    context_.ShowPath(path);
+    context_.ShowPath(input.path);
     context_.SetStage("Загрузка файла");
     context_.ResetProgress(100);
-    return job_(path);
+    return job_(input);
   } catch (...) {
-    ReportSkippedRecording(path);
+    ReportSkippedRecording(input.path);
   }
   return true;
 }

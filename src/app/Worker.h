@@ -14,14 +14,14 @@ namespace varnetta {
 
 class ProcessingContext;
 
-// The one worker thread: takes the queued paths in order and has each one
-// loaded and processed, while the front end only queues paths and shows
+// The one worker thread: takes the queued recordings in order and has each
+// one loaded and processed, while the front end only queues them and shows
 // progress.
 class Worker {
  public:
-  // Loads and processes one path; false ends the current pass over the queue.
-  // A job that throws has its path skipped, and the pass goes on.
-  using Job = std::function<bool(const std::string& path)>;
+  // Loads and processes one recording; false ends the current pass over the
+  // queue. A job that throws has its recording skipped, and the pass goes on.
+  using Job = std::function<bool(const QueuedInput& input)>;
 
   // The context must outlive the worker.
   Worker(ProcessingContext& context, Job job);
@@ -31,8 +31,8 @@ class Worker {
   Worker& operator=(const Worker&) = delete;
 
   void Start();
-  // Queues a path and wakes the worker; never waits for the worker's work.
-  void Push(std::string path);
+  // Queues a recording and wakes the worker; never waits for the worker's work.
+  void Push(QueuedInput input);
   // Asks the processing to stop and the worker to end, and returns once it
   // has ended. While waiting it calls pumpEvents (when given) again and
   // again, so that a front end keeps handling what the worker sends it.
@@ -41,10 +41,10 @@ class Worker {
 
  private:
   void WorkerLoop();
-  // Processes queued paths until the queue is empty or a job ends the pass.
+  // Processes queued recordings until the queue is empty or a job ends the pass.
   void RunPass();
-  // Shows the path and runs the job on it; false ends the pass.
-  bool TakePath(const std::string& path);
+  // Shows the recording's path and runs the job on it; false ends the pass.
+  bool Take(const QueuedInput& input);
   bool WaitForWork();
   void Wake();
 

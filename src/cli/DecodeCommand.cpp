@@ -14,21 +14,22 @@
 
 #include "app/ProcessingContext.h"
 #include "app/QueuedRecording.h"
+#include "app/RecordingInputs.h"
 #include "app/Worker.h"
 #include "cli/DecodeRequest.h"
 #include "cli/Pictures.h"
-#include "app/RecordingInputs.h"
 #include "cli/RunSummary.h"
 #include "cli/SettingsReport.h"
 #include "cli/TerminalReporter.h"
 #include "cli/Usage.h"
-#include "results/JsonReport.h"
 #include "common/Interrupts.h"
 #include "common/OutputFiles.h"
 #include "common/PathText.h"
 #include "common/Terminal.h"
 #include "common/TextFormat.h"
 #include "common/Utf8.h"
+#include "results/JsonReport.h"
+#include "results/RunRecord.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -37,12 +38,6 @@ namespace varnetta {
 namespace {
 
 constexpr int kExitInterrupted = 130;
-
-// What one queued recording gave.
-struct Outcome {
-  bool loaded = false;
-  bool gaveFiles = false;
-};
 
 // Stored values are used as they are, but one outside its range is worth a
 // word: a decode that fails because of it says nothing about why.
@@ -128,32 +123,28 @@ int RunDecodeCommand(int argc, char** argv) {
   // With --json standard output carries the report alone.
   std::FILE* workLog = verbosity != Verbosity::Verbose ? nullptr : request->json ? stderr : stdout;
   TerminalReporter reporter(workLog, stderr, verbosity != Verbosity::Quiet && IsTerminal(stderr));
-  ProcessingContext context(reporter);
-  context.keepTraces = request->pictures != Pictures::None;
+  ProcessingContext context(reporter, request->pictures != Pictures::None);
 
   const std::size_t total = inputs.recordings.size();
-  std::vector<Outcome> outcomes(total);
-  std::vector<Json> report;
-  RunTotals totals;
+  // Filled by the worker; read once it has ended.
+  RunRecord run;
   std::atomic<std::size_t> done{0};
-  Worker worker(context, [&](const std::string& path) {
-    context.outputDir = inputs.recordings[done].outputDir;
-    const QueuedRecordingResult result = LoadAndProcess(context, settings, path);
-    const RecordingAccount& account = result.processed.account;
-    if (verbosity != Verbosity::Quiet) reporter.PrintMessage(RecordingSummary(path, result));
-    if (request->pictures != Pictures::None && result.loaded) {
-      DrawPictures(account, request->pictures == Pictures::All, reporter);
+  Worker worker(context, [&](const QueuedInput& input) {
+    QueuedRecordingResult result = LoadAndProcess(context, settings, input);
+    RecordingOutcome& outcome = result.outcome;
+    if (verbosity != Verbosity::Quiet) reporter.PrintMessage(RecordingSummary(outcome));
+    if (request->pictures != Pictures::None && outcome.loaded) {
+      DrawPictures(outcome.account, request->pictures == Pictures::All, reporter);
     }
-    if (request->json) report.push_back(result.loaded ? RecordingJson(account) : UnreadRecordingJson(path));
-    totals.Add(result);
-    outcomes[done] = {result.loaded, FilesWritten(account) > 0};
+    ForgetTraces(outcome.account);
+    run.push_back(std::move(outcome));
     ++done;
-    return result.processed.continueQueue;
+    return result.continueQueue;
   });
 
   TakeOverInterrupts();
   worker.Start();
-  for (const QueuedInput& input : inputs.recordings) worker.Push(input.path);
+  for (const QueuedInput& input : inputs.recordings) worker.Push(input);
   const bool finished = WaitForRecordings(context, reporter, done, total);
   // A second interrupt while the work winds down ends the program at once,
   // leaving no staged file behind.
@@ -164,10 +155,11 @@ int RunDecodeCommand(int argc, char** argv) {
   });
   if (!finished) return kExitInterrupted;
 
-  if (verbosity != Verbosity::Quiet && total > 0) reporter.PrintMessage(totals.Line());
-  if (request->json) std::fputs(JsonDocument(report).c_str(), stdout);
-  const bool everyOneGaveFiles =
-      std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.loaded && o.gaveFiles; });
+  if (verbosity != Verbosity::Quiet && total > 0) reporter.PrintMessage(RunTotalsLine(run));
+  if (request->json) std::fputs(JsonDocument(run).c_str(), stdout);
+  const bool everyOneGaveFiles = std::all_of(run.begin(), run.end(), [](const RecordingOutcome& outcome) {
+    return outcome.loaded && FilesWritten(outcome.account) > 0;
+  });
   return saved && inputs.emptyFolders.empty() && total > 0 && everyOneGaveFiles ? 0 : 1;
 }
 

@@ -69,10 +69,10 @@ std::string EmptyPieceLines(const RecordingAccount& account) {
 
 }  // namespace
 
-std::string RecordingSummary(const std::string& path, const QueuedRecordingResult& result) {
-  if (!result.loaded) return {};
-  const RecordingAccount& account = result.processed.account;
-  const std::string shown = ReplaceControlCharacters(path);
+std::string RecordingSummary(const RecordingOutcome& outcome) {
+  if (!outcome.loaded) return {};
+  const RecordingAccount& account = outcome.account;
+  const std::string shown = ReplaceControlCharacters(outcome.path);
   const std::int32_t files = FilesWritten(account);
   if (files == 0) {
     // The list log's word on it, as the sweep wrote it.
@@ -98,35 +98,36 @@ std::string RecordingSummary(const std::string& path, const QueuedRecordingResul
   return text;
 }
 
-void RunTotals::Add(const QueuedRecordingResult& result) {
-  ++recordings_;
-  if (!result.loaded) {
-    ++unreadable_;
-    return;
+std::string RunTotalsLine(const RunRecord& run) {
+  const auto recordings = static_cast<std::int32_t>(run.size());
+  std::int32_t unreadable = 0;
+  std::int32_t gaveNothing = 0;
+  std::int32_t byVerdict[4] = {};  // indexed by FileVerdict
+  for (const RecordingOutcome& outcome : run) {
+    if (!outcome.loaded) {
+      ++unreadable;
+      continue;
+    }
+    if (FilesWritten(outcome.account) == 0) ++gaveNothing;
+    for (const PieceAccount& piece : outcome.account.pieces) {
+      for (const SavedFile& file : piece.saved) ++byVerdict[static_cast<int>(file.verdict)];
+    }
   }
-  const RecordingAccount& account = result.processed.account;
-  if (FilesWritten(account) == 0) ++gaveNothing_;
-  for (const PieceAccount& piece : account.pieces) {
-    for (const SavedFile& file : piece.saved) ++byVerdict_[static_cast<int>(file.verdict)];
-  }
-}
-
-std::string RunTotals::Line() const {
   std::int32_t files = 0;
-  for (std::int32_t count : byVerdict_) files += count;
+  for (std::int32_t count : byVerdict) files += count;
   std::string kinds;
   for (FileVerdict verdict :
        {FileVerdict::Good, FileVerdict::Unsure, FileVerdict::BadChecksum, FileVerdict::BadRecognition}) {
-    const std::int32_t count = byVerdict_[static_cast<int>(verdict)];
+    const std::int32_t count = byVerdict[static_cast<int>(verdict)];
     if (count == 0) continue;
     if (!kinds.empty()) kinds += ", ";
     kinds += FormatText("%d %s", count, verdict == FileVerdict::Good ? "good" : std::string(VerdictSuffix(verdict)).c_str());
   }
-  std::string line = FormatText("varnetta-cli: %d recording%s: %d file%s saved", recordings_,
-                                recordings_ == 1 ? "" : "s", files, files == 1 ? "" : "s");
+  std::string line = FormatText("varnetta-cli: %d recording%s: %d file%s saved", recordings,
+                                recordings == 1 ? "" : "s", files, files == 1 ? "" : "s");
   if (!kinds.empty()) line += " (" + kinds + ")";
-  if (gaveNothing_ > 0) line += FormatText(", %d gave nothing", gaveNothing_);
-  if (unreadable_ > 0) line += FormatText(", %d could not be read", unreadable_);
+  if (gaveNothing > 0) line += FormatText(", %d gave nothing", gaveNothing);
+  if (unreadable > 0) line += FormatText(", %d could not be read", unreadable);
   return line + "\n";
 }
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "app/QueuedRecording.h"
+#include "results/RunRecord.h"
 
 namespace varnetta {
 
@@ -15,19 +14,10 @@ namespace varnetta {
 // furthest stopped; and, in whole-recording mode, a hint when further tuning
 // sequences follow the file that was read. Empty for a recording that did
 // not load: the reader said why.
-std::string RecordingSummary(const std::string& path, const QueuedRecordingResult& result);
+std::string RecordingSummary(const RecordingOutcome& outcome);
 
-// The counts of a run, for its last line.
-class RunTotals {
- public:
-  void Add(const QueuedRecordingResult& result);
-  std::string Line() const;
-
- private:
-  std::int32_t recordings_ = 0;
-  std::int32_t unreadable_ = 0;
-  std::int32_t gaveNothing_ = 0;
-  std::int32_t byVerdict_[4] = {};  // indexed by FileVerdict
-};
+// The run's last line: its recordings, the files saved by verdict, and the
+// recordings that gave nothing or could not be read.
+std::string RunTotalsLine(const RunRecord& run);
 
 }  // namespace varnetta

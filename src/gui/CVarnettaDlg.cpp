@@ -142,16 +142,15 @@ CVarnettaDlg::CVarnettaDlg(SharedSettings& settings, SettingsStore& store, QWidg
     : QDialog(parent),
       settings_(settings),
       store_(store),
-      context_(*this),
-      worker_(context_, [this](const std::string& path) { return ProcessQueued(path); }),
+      // The signal pictures come from what the analyses measured.
+      context_(*this, true),
+      worker_(context_, [this](const QueuedInput& input) { return ProcessQueued(input); }),
       settingsDialog_(settings, this),
       choosers_{[this] { return ChooseRecordings(this); }, [this] { return ChooseFolder(this); }, ShowInFileManager} {
   setWindowTitle(QStringLiteral("Varnetta"));
   setWindowIcon(AppIcon());
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setAcceptDrops(true);
-  // The signal pictures come from what the analyses measured.
-  context_.keepTraces = true;
   BuildControls();
   AddAboutItem();
 
@@ -340,17 +339,17 @@ void CVarnettaDlg::QueueRecordings(const QStringList& paths) {
   for (const std::string& folder : expanded.emptyFolders) {
     logPane_->Append(QStringLiteral("В папке нет записей: %1\r\n").arg(FromUtf8(folder)));
   }
-  for (const QueuedInput& recording : expanded.recordings) worker_.Push(recording.path);
+  for (const QueuedInput& recording : expanded.recordings) worker_.Push(recording);
 }
 
-bool CVarnettaDlg::ProcessQueued(const std::string& path) {
+bool CVarnettaDlg::ProcessQueued(const QueuedInput& input) {
   // Each recording's part of the log pane is headed by its name; the stored
   // logs are as specified.
-  const QString heading = QStringLiteral("──── %1 ────\r\n").arg(FromUtf8(path));
+  const QString heading = QStringLiteral("──── %1 ────\r\n").arg(FromUtf8(input.path));
   OnGuiThread([&] { logPane_->Append(heading); });
-  const QueuedRecordingResult result = LoadAndProcess(context_, settings_, path);
-  OnGuiThread([&] { results_->AddRecording(path, result); });
-  return result.processed.continueQueue;
+  const QueuedRecordingResult result = LoadAndProcess(context_, settings_, input);
+  OnGuiThread([&] { results_->AddRecording(result.outcome); });
+  return result.continueQueue;
 }
 
 void CVarnettaDlg::ShowPictureOfSelection() {

@@ -87,7 +87,7 @@ class CVarnettaDlg : public QDialog, public Reporter {
   void ShowFolderOfSelection();
   void ShowPictureOfSelection();
   // On the worker thread: processes one queued recording and shows its rows.
-  bool ProcessQueued(const std::string& path);
+  bool ProcessQueued(const QueuedInput& input);
   void AddAboutItem();
   // Stored values are used as they are; each outside its range gets a line
   // in the log pane, as a decode that fails because of it says nothing of why.

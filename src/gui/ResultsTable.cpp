@@ -61,16 +61,16 @@ int ResultsTable::AddRow(const QStringList& cells, RowSource source) {
   return row;
 }
 
-void ResultsTable::AddRecording(const std::string& path, const QueuedRecordingResult& result) {
-  const QString recording = QFileInfo(FromUtf8(path)).fileName();
-  if (!result.loaded) {
+void ResultsTable::AddRecording(const RecordingOutcome& outcome) {
+  const QString recording = QFileInfo(FromUtf8(outcome.path)).fileName();
+  if (!outcome.loaded) {
     // The reader's first line says why; the path it adds is the row's.
-    const QString refusal = FromUtf8(result.refusal).section(QLatin1Char('\n'), 0, 0);
+    const QString refusal = FromUtf8(outcome.refusal).section(QLatin1Char('\n'), 0, 0);
     AddRow({recording, QStringLiteral("—"), {}, {}, QStringLiteral("не открыта: %1").arg(refusal)},
-           {nullptr, -1, QFileInfo(FromUtf8(path)).absolutePath()});
+           {nullptr, -1, QFileInfo(FromUtf8(outcome.path)).absolutePath()});
     return;
   }
-  RecordingAccount kept = result.processed.account;
+  RecordingAccount kept = outcome.account;
   KeepPictureTracesOnly(kept);
   const auto account = std::make_shared<const RecordingAccount>(std::move(kept));
   if (account->pieces.empty()) {

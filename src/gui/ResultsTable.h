@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/QueuedRecording.h"
+#include "results/RunRecord.h"
 
 namespace varnetta {
 
@@ -24,7 +24,7 @@ class ResultsTable : public QTableWidget {
   explicit ResultsTable(QWidget* parent = nullptr);
 
   // The rows of a recording the worker is done with.
-  void AddRecording(const std::string& path, const QueuedRecordingResult& result);
+  void AddRecording(const RecordingOutcome& outcome);
 
   // The folder of the row's file (or of its recording's outputs); empty for
   // none.

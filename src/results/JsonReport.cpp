@@ -119,7 +119,9 @@ Json PieceJson(const PieceAccount& piece, std::uint32_t rate) {
 
 }  // namespace
 
-Json RecordingJson(const RecordingAccount& account) {
+Json RecordingJson(const RecordingOutcome& outcome) {
+  if (!outcome.loaded) return Json{{"path", outcome.path}, {"read", false}};
+  const RecordingAccount& account = outcome.account;
   const std::uint32_t rate = account.sampleRate;
   Json pieces = Json::array();
   for (const PieceAccount& piece : account.pieces) pieces.push_back(PieceJson(piece, rate));
@@ -134,9 +136,9 @@ Json RecordingJson(const RecordingAccount& account) {
               {"moreTuningAt", PositionJson(account.moreTuningAt, rate)}};
 }
 
-Json UnreadRecordingJson(const std::string& path) { return Json{{"path", path}, {"read", false}}; }
-
-std::string JsonDocument(const std::vector<Json>& recordings) {
+std::string JsonDocument(const RunRecord& run) {
+  Json recordings = Json::array();
+  for (const RecordingOutcome& outcome : run) recordings.push_back(RecordingJson(outcome));
   const Json document{{"version", kJsonReportVersion}, {"recordings", recordings}};
   // Names and paths that are not valid UTF-8 are written with replacement characters.
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

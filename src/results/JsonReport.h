@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "results/RecordingAccount.h"
+#include "results/RunRecord.h"
 
 namespace varnetta {
 
@@ -18,12 +19,11 @@ inline constexpr int kJsonReportVersion = 1;
 using Json = nlohmann::ordered_json;
 
 // A recording's object: what it is, each piece, each analysis attempt with
-// the positions it reached, and each file saved.
-Json RecordingJson(const RecordingAccount& account);
-// The object of a recording that could not be read.
-Json UnreadRecordingJson(const std::string& path);
+// the positions it reached, and each file saved; for one that could not be
+// read, its path alone.
+Json RecordingJson(const RecordingOutcome& outcome);
 
-// The whole document over the recordings' objects, in the order decoded.
-std::string JsonDocument(const std::vector<Json>& recordings);
+// The whole document of a run.
+std::string JsonDocument(const RunRecord& run);
 
 }  // namespace varnetta

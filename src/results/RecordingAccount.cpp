@@ -4,9 +4,16 @@
 #include <algorithm>
 
 #include "common/TextFormat.h"
+#include "results/RunRecord.h"
 #include "results/TapeFileOutput.h"
 
 namespace varnetta {
+
+std::int32_t FilesWritten(const RecordingAccount& account) {
+  std::int32_t files = 0;
+  for (const PieceAccount& piece : account.pieces) files += static_cast<std::int32_t>(piece.saved.size());
+  return files;
+}
 
 std::string_view VerdictSuffix(FileVerdict verdict) {
   switch (verdict) {
@@ -52,6 +59,13 @@ void KeepPictureTracesOnly(RecordingAccount& account) {
       if (&attempt != shown) attempt.trace.reset();
     }
   }
+}
+
+void ForgetTraces(RecordingAccount& account) {
+  for (PieceAccount& piece : account.pieces) {
+    for (AnalysisAttempt& attempt : piece.attempts) attempt.trace.reset();
+  }
+  account.envelope.reset();
 }
 
 Envelope EnvelopeOf(ChannelWindow& channel, std::int32_t columns) {

@@ -77,6 +77,9 @@ struct RecordingAccount {
   std::optional<Envelope> envelope;  // when traces were asked for
 };
 
+// The number of files saved from the recording.
+std::int32_t FilesWritten(const RecordingAccount& account);
+
 // The suffix a verdict gives a file name ("" for a good file).
 std::string_view VerdictSuffix(FileVerdict verdict);
 

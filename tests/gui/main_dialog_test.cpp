@@ -293,7 +293,7 @@ class MainDialogTest : public QObject {
       for (const fs::path& path : dropped) {
         if (path.extension() != ".wav") continue;
         const std::size_t before = reference.pane.size();
-        LoadAndProcess(context, referenceSettings, path.string());
+        LoadAndProcess(context, referenceSettings, {path.string(), {}});
         expectedPane += QStringLiteral("──── %1 ────\n").arg(QString::fromStdString(path.string())) +
                         PaneText(reference.pane.substr(before));
       }

@@ -253,9 +253,9 @@ class ResultsWindowTest : public QObject {
   // A stop is told in the words the command line and the JSON report use,
   // whichever stage made it: deep recovery's own reasons included.
   void givesTheReasonOfTheRecordAsTheCommandLineDoes() {
-    QueuedRecordingResult result;
-    result.loaded = true;
-    RecordingAccount& account = result.processed.account;
+    RecordingOutcome outcome;
+    outcome.loaded = true;
+    RecordingAccount& account = outcome.account;
     account.path = *work_ / "worn.wav";
     account.outputDir = work_->path();
     account.sampleRate = kSampleRate;
@@ -267,8 +267,9 @@ class ResultsWindowTest : public QObject {
     attempt.stage = RecognitionStage::Data;
     attempt.reason = StopReason::FinishMisplaced;
     attempt.stop = RecordingPosition(static_cast<std::int32_t>(kSampleRate) * 3 / 2);
+    outcome.path = account.path.string();
     ResultsTable table;
-    table.AddRecording(account.path.string(), result);
+    table.AddRecording(outcome);
     QCOMPARE(table.rowCount(), 1);
     QCOMPARE(table.item(0, 4)->text(),
              QStringLiteral("ничего не найдено: нет завершающего импульса там, где его ставит длина, "

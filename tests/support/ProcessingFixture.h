@@ -19,7 +19,8 @@
 namespace varnetta::testing {
 
 // A processing context whose recording lies in a fresh directory: the
-// channels are handed in directly, as the loader would leave them.
+// channels are handed in directly, as the loader would leave them, and
+// decoded with `settings`.
 class ProcessingFixture : public ::testing::Test {
  protected:
   std::filesystem::path RecordingPath() const { return dir / "tape.wav"; }
@@ -28,9 +29,11 @@ class ProcessingFixture : public ::testing::Test {
   // Whether the queue goes on after the recording.
   bool Process(std::vector<Signal> channels) { return ProcessChannels(std::move(channels)).continueQueue; }
   ProcessedRecording ProcessChannels(std::vector<Signal> channels) {
-    HoldChannels(context.sourceClip, std::move(channels));
-    return ProcessRecording(context, RecordingPath());
+    HoldChannels(clip, std::move(channels));
+    return ProcessClip();
   }
+  // The recording in the clip, as it is.
+  ProcessedRecording ProcessClip() { return ProcessRecording(context, clip, settings, LocateRecording(RecordingPath())); }
 
   // The labels of the recognition passes, in the order they ran.
   std::vector<std::string> PassLabels() const { return PassLabelsIn(reporter.pane); }
@@ -56,6 +59,8 @@ class ProcessingFixture : public ::testing::Test {
   TempDir dir;
   RecordingReporter reporter;
   ProcessingContext context{reporter};
+  AppSettings settings;
+  AudioClip clip;
 };
 
 }  // namespace varnetta::testing

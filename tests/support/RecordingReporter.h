@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/Reporter.h"
-#include "common/StopRequest.h"
 #include "common/TextFormat.h"
 
 namespace varnetta::testing {
@@ -44,9 +43,9 @@ class RecordingReporter final : public Reporter {
   // Called with each call's line once it is kept, on the caller's thread.
   std::function<void(const std::string& call)> onCall;
 
-  void StopOnPaneText(StopRequest& stop, std::string trigger) {
-    onCall = [&stop, trigger = std::move(trigger)](const std::string& call) {
-      if (call.starts_with("pane ") && call.find(trigger) != std::string::npos) stop.Request();
+  void StopOnPaneText(std::function<void()> stop, std::string trigger) {
+    onCall = [stop = std::move(stop), trigger = std::move(trigger)](const std::string& call) {
+      if (call.starts_with("pane ") && call.find(trigger) != std::string::npos) stop();
     };
   }
 

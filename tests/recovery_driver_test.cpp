@@ -87,9 +87,9 @@ class DeepRecovery : public testing::ProcessingFixture {
   std::vector<std::filesystem::path> Decode(const std::vector<Signal>& channels, bool deep) {
     std::string error;
     EXPECT_TRUE(WriteWavFile(RecordingPath(), channels, kRate, WavSampleFormat::Float32, error)) << error;
-    context.settings.DeepRecovery = deep ? 1 : 0;
-    EXPECT_TRUE(context.sourceClip.Load(RecordingText()));
-    ProcessRecording(context, RecordingPath());
+    settings.DeepRecovery = deep ? 1 : 0;
+    EXPECT_TRUE(clip.Load(RecordingText()));
+    ProcessClip();
     std::vector<std::filesystem::path> bins;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       if (entry.path().extension() == ".bin") bins.push_back(entry.path());
@@ -99,8 +99,7 @@ class DeepRecovery : public testing::ProcessingFixture {
 
   // Closes the recording first: Windows keeps the name of an open file.
   void RemoveOutputs() {
-    context.sourceClip.Clear();
-    context.workClip.Clear();
+    clip.Clear();
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
   }
 };
@@ -217,7 +216,7 @@ TEST_F(DeepRecovery, WritesNoFileWhereNoneCanBeTrusted) {
   for (double& x : loudNoise) x = (static_cast<double>(random()) / 4294967295.0 - 0.5) * 0.8;
   const Signal cases[] = {FlippedBit(record), Chords(length), loudNoise, hopeless};
   const char* names[] = {"a flipped bit", "chords in the tape's band", "white noise", "tape signal at -12 dB"};
-  context.settings.IgnoreCRC = 0;
+  settings.IgnoreCRC = 0;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(names[i]);
     EXPECT_TRUE(Decode({cases[i]}, true).empty());
@@ -229,7 +228,7 @@ TEST_F(DeepRecovery, SavesAFileWhoseChecksumFailsOnlyWithIgnoreCrcAndMarked) {
   const TapeRecord record = Record(300, 13);
   Signal flipped = FlippedBit(record);
   AddNoise(flipped, 6.0, 14);
-  context.settings.IgnoreCRC = 1;
+  settings.IgnoreCRC = 1;
   const std::vector<std::filesystem::path> bins = Decode({flipped}, true);
   for (const auto& bin : bins) EXPECT_NE(bin.filename().string().find("_BadCRC"), std::string::npos) << bin;
   EXPECT_FALSE(bins.empty());
