@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <numbers>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/WavWriter.h"
@@ -20,10 +22,10 @@ namespace {
 constexpr double kPeriod = 16.0;
 constexpr std::uint32_t kRate = 44100;
 
-TapeRecord Record(std::size_t size, std::uint32_t seed) {
+TapeRecord Record(std::size_t size, std::uint32_t seed, std::string_view name = "RESCUE") {
   TapeRecord record;
   record.address = 01000;
-  record.name = TextToTapeName("RESCUE");
+  record.name = TextToTapeName(name);
   std::mt19937 random(seed);
   for (std::size_t i = 0; i < size; ++i) record.data.push_back(static_cast<std::uint8_t>(random() & 0xFF));
   return record;
@@ -232,6 +234,136 @@ TEST_F(DeepRecovery, SavesAFileWhoseChecksumFailsOnlyWithIgnoreCrcAndMarked) {
   const std::vector<std::filesystem::path> bins = Decode({flipped}, true);
   for (const auto& bin : bins) EXPECT_NE(bin.filename().string().find("_BadCRC"), std::string::npos) << bin;
   EXPECT_FALSE(bins.empty());
+}
+
+// The bytes a .bin of the record holds, in the short layout.
+std::string BinOf(const TapeRecord& record) {
+  TapeFile header;
+  header.address = record.address;
+  header.length = static_cast<std::uint16_t>(record.data.size());
+  const std::vector<std::uint8_t> bytes = EncodeBinFile(header, record.data, false);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A side of three files: SHORT, whose tuning of 256 impulses no tape-start
+// search takes for one, so that it lies before the first piece; ONE, clean;
+// TWO, whose header and data lie under white noise as loud as the signal.
+struct Side {
+  TapeRecord shortTuned = Record(120, 21, "SHORT");
+  TapeRecord one = Record(150, 22, "ONE");
+  TapeRecord two = Record(150, 23, "TWO");
+  Signal samples;
+};
+
+Side ASide() {
+  Side side;
+  TapeSignalOptions options = Options();
+  options.tuneImpulses = 256;
+  side.samples = Write(side.shortTuned, options).samples;
+  const Signal one = Write(side.one, Options()).samples;
+  side.samples.insert(side.samples.end(), one.begin(), one.end());
+  const TapeSignal two = Write(side.two, Options());
+  const auto marker = two.samples.begin() + two.layouts[0].header;
+  Signal noisy(marker, two.samples.end());
+  AddNoise(noisy, 0.0, 24);
+  side.samples.insert(side.samples.end(), two.samples.begin(), marker);
+  side.samples.insert(side.samples.end(), noisy.begin(), noisy.end());
+  return side;
+}
+
+bool HasDeepRecoveryAttempt(const PieceAccount& piece) {
+  return std::any_of(piece.attempts.begin(), piece.attempts.end(),
+                     [](const AnalysisAttempt& a) { return ByDeepRecovery(a.signal); });
+}
+
+// In multi-file mode deep recovery reads what the sweep of a piece leaves,
+// and what lies before the first piece, as a piece 0.
+TEST_F(DeepRecovery, ReadsThePiecesOfASideThatTheSweepLeaves) {
+  const Side side = ASide();
+  settings.MultiFile = 1;
+  settings.DeepRecovery = 0;
+  ProcessedRecording processed = ProcessChannels({side.samples});
+  ASSERT_EQ(processed.account.pieces.size(), 2u) << "the sweep alone: the pieces of ONE and TWO";
+  EXPECT_EQ(FilesWritten(processed.account), 1) << "the sweep alone reads ONE only";
+  RemoveOutputs();
+
+  settings.DeepRecovery = 1;
+  processed = ProcessChannels({side.samples});
+  EXPECT_TRUE(processed.continueQueue);
+  const std::vector<PieceAccount>& pieces = processed.account.pieces;
+  ASSERT_EQ(pieces.size(), 3u);
+  const struct {
+    std::int32_t number;
+    const TapeRecord& record;
+    bool deepRecovery;
+  } expected[] = {{0, side.shortTuned, true}, {1, side.one, false}, {2, side.two, true}};
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    SCOPED_TRACE(expected[p].number);
+    EXPECT_EQ(pieces[p].number, expected[p].number);
+    ASSERT_EQ(pieces[p].saved.size(), 1u);
+    const SavedFile& file = pieces[p].saved.front();
+    EXPECT_EQ(file.verdict, FileVerdict::Good);
+    EXPECT_EQ(ByDeepRecovery(file.signal), expected[p].deepRecovery);
+    EXPECT_EQ(testing::ReadFileBytes(file.path), BinOf(expected[p].record));
+    EXPECT_GE(*file.tuningStart, pieces[p].first);
+    EXPECT_LE(file.end, pieces[p].end);
+  }
+  EXPECT_EQ(pieces[0].first, RecordingPosition(0));
+  EXPECT_EQ(pieces[0].end, pieces[1].first);
+  // Each file deep recovery saved has its line after the entry of the piece
+  // whose sweep it followed: SHORT's and TWO's after the first and the second.
+  const std::string list = ListLog();
+  const std::size_t first = list.find(Stored("\t(01, "));
+  const std::size_t shortLine = list.find(Stored("\t(ГВ, "));
+  const std::size_t second = list.find(Stored("\t(02, "));
+  const std::size_t twoLine = list.find(Stored("\t(ГВ, "), second);
+  EXPECT_TRUE(first < shortLine && shortLine < second && second < twoLine && twoLine != std::string::npos) << list;
+  EXPECT_TRUE(reporter.pane.ends_with("Конец кассеты.\r\n"));
+}
+
+// A stop while deep recovery reads ends the recording there, as a stop in the
+// sweep does: the attempt it cut short is recorded as stopped, what was saved
+// before stays, and nothing after it is written.
+TEST_F(DeepRecovery, AStopWhileItReadsIsRecordedAsAStop) {
+  const Side side = ASide();
+  Signal hopeless = Write(Record(300, 25), Options()).samples;
+  AddNoise(hopeless, 0.0, 26);
+  struct Row {
+    const char* name;
+    int multiFile;
+    const Signal& samples;
+    std::size_t filesBefore;  // saved before the stop
+  };
+  const Row rows[] = {
+      {"whole recording", 0, hopeless, 0},
+      {"multi-file, after the first piece", 1, side.samples, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RemoveOutputs();
+    testing::RecordingReporter rowReporter;
+    ProcessingContext rowContext(rowReporter);
+    settings.MultiFile = row.multiFile;
+    settings.DeepRecovery = 1;
+    // The second tone run read: in multi-file mode that of TWO, after SHORT's.
+    rowReporter.StopOnPaneText([&, runs = 0]() mutable {
+      if (++runs == (row.multiFile != 0 ? 2 : 1)) rowContext.RequestStop();
+    }, "Тон с отсчёта");
+    testing::HoldChannels(clip, {row.samples});
+    const ProcessedRecording processed = ProcessRecording(rowContext, clip, settings, LocateRecording(RecordingPath()));
+    EXPECT_FALSE(processed.continueQueue);
+    EXPECT_TRUE(processed.account.interrupted);
+    EXPECT_EQ(static_cast<std::size_t>(FilesWritten(processed.account)), row.filesBefore);
+    ASSERT_FALSE(processed.account.pieces.empty());
+    const PieceAccount& last = processed.account.pieces.back();
+    ASSERT_TRUE(HasDeepRecoveryAttempt(last));
+    const AnalysisAttempt& stopped = last.attempts.back();
+    EXPECT_TRUE(ByDeepRecovery(stopped.signal));
+    EXPECT_EQ(stopped.reason, StopReason::Stopped);
+    EXPECT_EQ(rowReporter.pane.find("Конец кассеты."), std::string::npos);
+    EXPECT_EQ(ListLog().find(Stored("Конец кассеты.")), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "TWO.bin"));
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sweep/PassVerdict.h"
-#include "results/StageReport.h"
+#include "support/StagedWorkLog.h"
 #include "support/TapeRecords.h"
 #include "support/TempDir.h"
 
@@ -18,25 +18,11 @@ namespace {
 
 using testing::DecodedRecord;
 using testing::DirectoryContents;
+using testing::StagedWorkLog;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 using Bytes = std::vector<std::uint8_t>;
-
-// Keeps each work-log text together with the stage shown when it arrived.
-class StagedWorkLog final : public StageReport {
- public:
-  void SetStage(std::string_view text) override { stage = text; }
-  void ResetProgress(std::int32_t) override {}
-  void SetProgressPosition(std::int32_t) override {}
-  void AppendWorkLog(std::string_view text) override { lines.push_back("[" + stage + "] " + std::string(text)); }
-  void ShowAnalysisSizes(std::int32_t, std::int32_t) override {}
-  void SetTapeFileNumber(std::int32_t) override {}
-  void ReportSkippedLog(const std::filesystem::path&, std::string_view) override {}
-
-  std::string stage;
-  std::vector<std::string> lines;
-};
 
 class ActOnRecognitionTest : public ::testing::Test {
  protected:
