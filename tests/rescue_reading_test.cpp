@@ -7,6 +7,7 @@
 
 #include "rescue/TapeGrammar.h"
 #include "rescue/TapeReading.h"
+#include "rescue/Tuning.h"
 
 namespace varnetta {
 namespace {
@@ -100,6 +101,16 @@ TEST(TapeReading, BitsWithNothingToWeighAgainstCountAsSure) {
 
 // Three readings of one file, each wrong at a different bit it was unsure
 // of: combined bit by bit, the surest reading of each bit gives the file.
+// The thresholds of doubt in their two units, held in the order their uses
+// need: every bit the trust of a reading counts in a doubt is one that the
+// rescoring decides again, and a doubt near an even chance is far from sure.
+TEST(TapeReading, TheThresholdsOfDoubtKeepTheirOrder) {
+  const auto wrongChance = [](double confidence) { return 1.0 / (1.0 + std::exp(confidence)); };
+  EXPECT_LT(wrongChance(kRescoreBelow), kDoubtFloor);
+  EXPECT_LT(kDoubtFloor, kMaxDoubt);
+  EXPECT_LT(kMaxDoubt, 0.5);
+}
+
 TEST(TapeReading, CombinesReadingsBitByBitByConfidence) {
   const std::vector<std::uint8_t> truth = FileBits(02000, kData);
   std::vector<SymbolReading> readings;

@@ -183,9 +183,8 @@ std::optional<TapeStart> RecordingDecoding::NextTapeStart(const ChannelLevels& l
 // between tape files and are passed over.
 void RecordingDecoding::RecoverAroundPiece(ChannelSet& source, const RecordingPiece& piece, std::int32_t tuneLength,
                                            const SweepResult& sweep) {
-  constexpr double kGapBelowTuning = 0.1;
   const std::int32_t first = kRecording.IndexOf(piece.first);
-  const double gate = kGapBelowTuning * StretchRms(source, first, first + tuneLength);
+  const double gate = GapGate(source, first, first + tuneLength);
   if (piece.fileNumber == 1) {
     PieceAccount before;
     before.number = 0;

@@ -11,24 +11,11 @@
 
 #include "rescue/NoiseWhitening.h"
 #include "rescue/SlotModel.h"
+#include "rescue/Tuning.h"
 
 namespace varnetta {
 
 namespace {
-
-// Bits read with a confidence below this are in doubt.
-constexpr float kDoubtful = 40.0f;
-// A reading with more of its bits in doubt than this share is beyond
-// mending a few slots at a time; trying would only cost time.
-constexpr double kMaxDoubtShare = 0.01;
-// Bits in doubt this close together are one stretch, decided with this many
-// sure bits either side of it.
-constexpr std::ptrdiff_t kJoinWithin = 3;
-constexpr std::ptrdiff_t kSureEitherSide = 2;
-// The slots tried at once: every filling of up to this many with bits.
-constexpr std::int64_t kTrySlots = 16;
-constexpr int kMaxSweeps = 3;
-constexpr std::int64_t kFinishSlots = 8;
 
 // The slots of a stretch of bits.
 struct SlotSpan {
@@ -59,7 +46,7 @@ std::vector<bool> Guidable(std::span<const DecodedSymbol> symbols, std::int32_t 
 std::vector<SlotSpan> DoubtfulSpans(std::span<const DecodedSymbol> symbols, std::int32_t before) {
   const std::vector<bool> guidable = Guidable(symbols, before);
   const auto doubtful = [&](std::ptrdiff_t i) {
-    return guidable[static_cast<std::size_t>(i)] && symbols[static_cast<std::size_t>(i)].confidence < kDoubtful;
+    return guidable[static_cast<std::size_t>(i)] && symbols[static_cast<std::size_t>(i)].confidence < kRescoreBelow;
   };
   std::vector<SlotSpan> spans;
   const auto count = static_cast<std::ptrdiff_t>(symbols.size());
@@ -87,7 +74,7 @@ std::vector<SlotSpan> DoubtfulSpans(std::span<const DecodedSymbol> symbols, std:
 bool TooDoubtful(std::span<const DecodedSymbol> symbols) {
   const auto bits = std::count_if(symbols.begin(), symbols.end(), IsBit);
   const auto doubtful = std::count_if(symbols.begin(), symbols.end(),
-                                      [](const DecodedSymbol& s) { return IsBit(s) && s.confidence < kDoubtful; });
+                                      [](const DecodedSymbol& s) { return IsBit(s) && s.confidence < kRescoreBelow; });
   return static_cast<double>(doubtful) > kMaxDoubtShare * static_cast<double>(bits);
 }
 

@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rescue/Tuning.h"
+
 namespace varnetta {
 
 namespace {
-
-// The samples over which the lag between the channels is measured.
-constexpr std::int32_t kAlignSpan = 2048;
-constexpr std::int32_t kMaxChannelLag = 24;
 
 std::vector<double> ReadSpan(ChannelSet& source, std::int32_t channel, std::int32_t first,
                              std::int32_t count) {

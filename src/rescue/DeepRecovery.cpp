@@ -20,6 +20,7 @@
 #include "rescue/TapeReading.h"
 #include "rescue/ToneClock.h"
 #include "rescue/ToneSearch.h"
+#include "rescue/Tuning.h"
 
 namespace varnetta {
 
@@ -80,7 +81,7 @@ SlotAttempt Decode(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_
   SlotAttempt attempt{SignalOf(plan), std::nullopt, std::nullopt, {}};
   TapeGrammar grammar;
   SymbolTrace trace;
-  AttemptSink sink(grammar, run.end + kToneBlock, in.keepTraces ? &trace : nullptr, symbols);
+  AttemptSink sink(grammar, run.end + kGiveUpPastTone, in.keepTraces ? &trace : nullptr, symbols);
   try {
     SampleWindow window(in.source, plan.variant.weights, run.first, end, run.period);
     const SlotClock clock = ToneClock(window, run, plan.inverse);
@@ -218,8 +219,8 @@ void ReadRuns(const DeepRecoveryInputs& in, std::vector<ToneRun> runs, std::int3
     const RunReading read = ReadRun(in, run, end, result.attempts);
     if (!read.best) {
       in.report.AppendWorkLog(kRunNotRead);
-      const std::int32_t again = read.lostAt + kToneBlock;
-      if (run.end - again >= 2 * kToneBlock) {
+      const std::int32_t again = read.lostAt + kReentryAfterLoss;
+      if (run.end - again >= kLeastRunToReenter) {
         runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, {again, run.end, run.period});
         reentries.insert(reentries.begin() + static_cast<std::ptrdiff_t>(r) + 1, again);
       }
@@ -244,7 +245,7 @@ void ReadRuns(const DeepRecoveryInputs& in, std::vector<ToneRun> runs, std::int3
 
 }  // namespace
 
-double StretchRms(ChannelSet& source, std::int32_t first, std::int32_t end) {
+double GapGate(ChannelSet& source, std::int32_t first, std::int32_t end) {
   double sum = 0.0;
   std::vector<double> block(65536);
   for (std::int32_t at = first; at < end; at += static_cast<std::int32_t>(block.size())) {
@@ -252,7 +253,7 @@ double StretchRms(ChannelSet& source, std::int32_t first, std::int32_t end) {
     source[0].Produce(at, part);
     for (double x : part) sum += x * x;
   }
-  return end > first ? std::sqrt(sum / (end - first)) : 0.0;
+  return kGapBelowTuning * (end > first ? std::sqrt(sum / (end - first)) : 0.0);
 }
 
 DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoveryStretch& stretch,

@@ -55,7 +55,9 @@ struct DeepRecoveryResult {
 DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& inputs, const RecoveryStretch& stretch,
                                   const Tally& sweepSaved);
 
-// The RMS of channel 0 over [first, end), for a gate relative to the tape's level.
-double StretchRms(ChannelSet& source, std::int32_t first, std::int32_t end);
+// The gate of a stretch (RecoveryStretch::gateRms) that passes over the gaps
+// between tape files: a share of the RMS of channel 0 over its tuning
+// sequence [first, end).
+double GapGate(ChannelSet& source, std::int32_t first, std::int32_t end);
 
 }  // namespace varnetta

@@ -8,22 +8,11 @@
 
 #include "common/PortableMath.h"
 #include "dsp/Fourier.h"
+#include "rescue/Tuning.h"
 
 namespace varnetta {
 
 namespace {
-
-// A spectrum spans this many impulse periods: fine enough to tell apart the
-// bands a lossy coder treats differently.
-constexpr double kSpectrumPeriods = 32.0;
-constexpr std::size_t kMinSegments = 8;
-// At most this many segments are measured, spread over the stretch.
-constexpr std::size_t kMaxSegments = 512;
-// Frequencies where the model has less than this share of its loudest say
-// nothing; those where the recording holds less than this share of the
-// model were cut off.
-constexpr double kModelFloor = 1e-4;
-constexpr double kCutOff = 0.25;
 
 double Hann(std::size_t i, std::size_t length) {
   return 0.5 - 0.5 * Cosine(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));

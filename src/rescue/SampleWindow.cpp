@@ -5,16 +5,9 @@
 #include <cmath>
 #include <utility>
 
+#include "rescue/Tuning.h"
+
 namespace varnetta {
-
-namespace {
-
-constexpr std::int32_t kBlock = 16384;
-// The moving average spans the finish impulse, the longest of the format: a
-// whole number of periods of every tone it holds, so none of them is bent.
-constexpr double kBoxPeriods = 8.0;
-
-}  // namespace
 
 void ReadWeightedSum(ChannelSet& channels, std::span<const ChannelWeight> weights, std::int32_t first,
                      std::span<double> out, std::vector<double>& scratch) {
@@ -32,7 +25,7 @@ SampleWindow::SampleWindow(ChannelSet& source, std::vector<ChannelWeight> weight
       weights_(std::move(weights)),
       first_(first),
       end_(end),
-      halfBox_(std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(kBoxPeriods * period / 2.0)))),
+      halfBox_(std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(kBaselineBoxPeriods * period / 2.0)))),
       base_(first) {}
 
 // Cubic (Catmull-Rom) between the samples: a period of a few samples, as an
@@ -49,8 +42,8 @@ double SampleWindow::At(double t) {
 }
 
 void SampleWindow::Forget(double before) {
-  const auto keepFrom = static_cast<std::int32_t>(before) - kBlock;
-  if (keepFrom - base_ < 2 * kBlock) return;
+  const auto keepFrom = static_cast<std::int32_t>(before) - kWindowBlock;
+  if (keepFrom - base_ < 2 * kWindowBlock) return;
   const std::int32_t drop = std::min<std::int32_t>(keepFrom - base_, static_cast<std::int32_t>(conditioned_.size()));
   conditioned_.erase(conditioned_.begin(), conditioned_.begin() + drop);
   base_ += drop;
@@ -60,7 +53,7 @@ void SampleWindow::Forget(double before) {
 // either side, then each sample less the mean of the box around it.
 void SampleWindow::Extend() {
   const std::int32_t next = base_ + static_cast<std::int32_t>(conditioned_.size());
-  const std::int32_t count = std::min(kBlock, end_ - next);
+  const std::int32_t count = std::min(kWindowBlock, end_ - next);
   const std::int32_t from = std::max(first_, next - halfBox_);
   const std::int32_t to = std::min(end_, next + count + halfBox_);
   raw_.resize(static_cast<std::size_t>(to - from));

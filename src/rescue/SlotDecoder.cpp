@@ -9,13 +9,11 @@
 #include <optional>
 
 #include "common/PortableMath.h"
+#include "rescue/Tuning.h"
 
 namespace varnetta {
 
 namespace {
-
-// Points read per slot, wherever the slot falls between samples.
-constexpr std::size_t kPoints = 16;
 
 // Slot shapes: one period of a 0-bit or reference impulse; the halves of a
 // 1-bit's double impulse; the quarters of a marker; the eighths of the
@@ -29,8 +27,8 @@ Shape ShapeOfBitSlot(SlotShape shape) {
 }
 
 struct Shapes {
-  std::array<std::array<double, kPoints>, kShapes> value{};
-  std::array<std::array<double, kPoints>, kShapes> slope{};  // d value / d (slot fraction)
+  std::array<std::array<double, kPointsPerSlot>, kShapes> value{};
+  std::array<std::array<double, kPointsPerSlot>, kShapes> slope{};  // d value / d (slot fraction)
   std::array<double, kShapes> energy{};
   std::array<double, kShapes> slopeEnergy{};
 };
@@ -44,8 +42,8 @@ double Part(int slots, int index, double u, bool slope) {
 
 Shapes MakeShapes() {
   Shapes shapes;
-  for (std::size_t j = 0; j < kPoints; ++j) {
-    const double u = (static_cast<double>(j) + 0.5) / kPoints;
+  for (std::size_t j = 0; j < kPointsPerSlot; ++j) {
+    const double u = (static_cast<double>(j) + 0.5) / kPointsPerSlot;
     for (bool slope : {false, true}) {
       auto& table = slope ? shapes.slope : shapes.value;
       table[kS][j] = Part(1, 0, u, slope);
@@ -56,7 +54,7 @@ Shapes MakeShapes() {
     }
   }
   for (std::size_t k = 0; k < kShapes; ++k) {
-    for (std::size_t j = 0; j < kPoints; ++j) {
+    for (std::size_t j = 0; j < kPointsPerSlot; ++j) {
       shapes.energy[k] += shapes.value[k][j] * shapes.value[k][j];
       shapes.slopeEnergy[k] += shapes.slope[k][j] * shapes.slope[k][j];
     }
@@ -101,26 +99,6 @@ bool Allowed(const Transition& transition, const SymbolSet& expected) {
   }
 }
 constexpr int kTransitionCount = static_cast<int>(std::size(kTransitions));
-
-// Slots between the newest slot and the one decided.
-constexpr int kDecisionDelay = 64;
-
-// Clock loop gains per slot: phase and period.
-constexpr double kPhaseGain = 0.12;
-constexpr double kPeriodGain = 0.008;
-constexpr double kPeriodRange = 0.3;  // of the starting period, either way
-constexpr double kAmplitudeGain = 0.03;
-// A slot whose best shape holds less than this fraction of the amplitude
-// does not steer the clock.
-constexpr double kSteeringFloor = 0.3;
-// The lock is lost when the running match of the best shapes falls below
-// this (a clean signal gives 1, noise about 0.4).
-constexpr double kLockFloor = 0.5;
-constexpr double kLockSmoothing = 1.0 / 64.0;
-constexpr int kLockGrace = 128;
-
-// The noise starts as a signal 10 dB above it, until slots tell better.
-constexpr double kStartNoiseShare = 0.1;
 
 constexpr double kNone = -std::numeric_limits<double>::infinity();
 // The likelihood of a shape that a guide rules out: finite, so that the
@@ -217,17 +195,17 @@ class Decoder {
  private:
   bool Step(std::int64_t slot) {
     const Shapes& shapes = SlotShapes();
-    std::array<double, kPoints> x{};
+    std::array<double, kPointsPerSlot> x{};
     double power = 0.0;
-    for (std::size_t j = 0; j < kPoints; ++j) {
-      x[j] = sign_ * window_.At(time_ + (static_cast<double>(j) + 0.5) * period_ / kPoints);
+    for (std::size_t j = 0; j < kPointsPerSlot; ++j) {
+      x[j] = sign_ * window_.At(time_ + (static_cast<double>(j) + 0.5) * period_ / kPointsPerSlot);
       power += x[j] * x[j];
     }
     SlotRecord& record = Record(slot);
     std::array<double, kShapes> match{};
     for (std::size_t k = 0; k < kShapes; ++k) {
       double sum = 0.0;
-      for (std::size_t j = 0; j < kPoints; ++j) sum += x[j] * shapes.value[k][j];
+      for (std::size_t j = 0; j < kPointsPerSlot; ++j) sum += x[j] * shapes.value[k][j];
       match[k] = sum;
       record.branch[k] = amplitude_ * sum - 0.5 * amplitude_ * amplitude_ * shapes.energy[k];
     }
@@ -306,23 +284,23 @@ class Decoder {
   // A metric is a log-likelihood times the noise variance of one point;
   // points closer than a sample are not independent draws of the noise.
   double LikelihoodScale() const {
-    return std::min(1.0, period_ / static_cast<double>(kPoints)) / std::max(noise_, 1e-300);
+    return std::min(1.0, period_ / static_cast<double>(kPointsPerSlot)) / std::max(noise_, 1e-300);
   }
 
   // Moves the clock on by one slot, corrected by the timing, the amplitude
   // and the match of the slot's best shape; follows the noise left over.
-  void Steer(const Shapes& shapes, Shape shape, const std::array<double, kPoints>& x,
+  void Steer(const Shapes& shapes, Shape shape, const std::array<double, kPointsPerSlot>& x,
              const std::array<double, kShapes>& match, double power) {
     const double energy = shapes.energy[shape];
     const double level = match[shape] / energy;
     const double fit = power > 0.0 ? match[shape] / std::sqrt(power * energy) : 0.0;
     lock_ += kLockSmoothing * (fit - lock_);
     const double residual = power - 2.0 * amplitude_ * match[shape] + amplitude_ * amplitude_ * energy;
-    noise_ += kAmplitudeGain * (std::max(0.0, residual) / kPoints - noise_);
+    noise_ += kAmplitudeGain * (std::max(0.0, residual) / kPointsPerSlot - noise_);
     double shift = 0.0;
     if (level > kSteeringFloor * amplitude_ && shapes.slopeEnergy[shape] > 0.0) {
       double along = 0.0;
-      for (std::size_t j = 0; j < kPoints; ++j) along += (x[j] - amplitude_ * shapes.value[shape][j]) * shapes.slope[shape][j];
+      for (std::size_t j = 0; j < kPointsPerSlot; ++j) along += (x[j] - amplitude_ * shapes.value[shape][j]) * shapes.slope[shape][j];
       shift = std::clamp(-period_ * along / (amplitude_ * shapes.slopeEnergy[shape]), -period_ / 4, period_ / 4);
     }
     if (level > 0.0) amplitude_ += kAmplitudeGain * (level - amplitude_);

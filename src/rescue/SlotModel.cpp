@@ -6,13 +6,11 @@
 #include <numbers>
 
 #include "common/PortableMath.h"
+#include "rescue/Tuning.h"
 
 namespace varnetta {
 
 namespace {
-
-// Symbol ends either side of a slot that its clock is fitted to.
-constexpr std::ptrdiff_t kFitSymbols = 64;
 
 // The slot shapes of any symbol: a marker's four quarters, the finish's
 // eight eighths.

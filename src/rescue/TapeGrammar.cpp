@@ -3,23 +3,10 @@
 
 #include <algorithm>
 
+#include "rescue/Tuning.h"
 #include "tape/TapeFormat.h"
 
 namespace varnetta {
-
-namespace {
-
-// A tuning shorter than this many 0-bits (twice as many impulses) is not
-// taken for one; a sync run needs this many.
-constexpr std::int32_t kMinTuneBits = 32;
-constexpr std::int32_t kMinSyncBits = 3;
-// The decoder decides some 25 bits behind the signal it reads: this many
-// bits before the end of a header, the sync run's marker that follows it may
-// be read too, so the last bits of the header are weighed against what truly
-// follows them rather than against bits that are not there.
-constexpr std::size_t kHeaderEndInSight = 40;
-
-}  // namespace
 
 bool TapeGrammar::Take(const DecodedSymbol& symbol) {
   const bool zero = symbol.symbol == TapeSymbol::Zero;

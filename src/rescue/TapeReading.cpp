@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/PortableMath.h"
+#include "rescue/Tuning.h"
 
 
 namespace varnetta {
@@ -26,10 +27,6 @@ std::uint16_t WordAt(std::span<const std::uint8_t> bits, std::size_t index) {
 // The chance that a bit read with this log-likelihood ratio is wrong.
 double WrongChance(float confidence) { return 1.0 / (1.0 + Exponential(static_cast<double>(confidence))); }
 
-// Bits whose chance of being wrong is above this, within this many bits of
-// one another, belong to one doubt.
-constexpr double kDoubtFloor = 1e-12;
-constexpr std::size_t kDoubtSpan = 8;
 // Two wrong bits leave the end-around sum unchanged only when they sit at
 // the same place in their bytes (one chance in 8) and one was read 1 for 0,
 // the other 0 for 1 (one in 2).
@@ -76,8 +73,6 @@ void SummarizeConfidences(SymbolReading& reading) {
 }  // namespace
 
 ReadingVerdict JudgeReading(const SymbolReading& reading) {
-  constexpr double kMaxDoubt = 0.2;
-  constexpr double kMaxUnseenError = 1e-6;
   if (!reading.checksumMatches) return ReadingVerdict::BadChecksum;
   const bool sure = reading.worstDoubt <= kMaxDoubt && reading.unseenError <= kMaxUnseenError;
   return sure ? ReadingVerdict::Good : ReadingVerdict::Unsure;

@@ -6,13 +6,11 @@
 #include <numbers>
 
 #include "common/PortableMath.h"
+#include "rescue/Tuning.h"
 
 namespace varnetta {
 
 namespace {
-
-// The samples over which the phase of a tone is measured.
-constexpr std::int32_t kMeasureSpan = 2048;
 
 
 // The phase psi of the signal against a sine of angular frequency w over
@@ -63,14 +61,14 @@ double RefinedFrequency(SampleWindow& window, std::int32_t entry, std::int32_t a
 }  // namespace
 
 std::int32_t EntryPoint(const ToneRun& run) {
-  return run.end - run.first >= 2 * kToneBlock ? run.first + kToneBlock : run.first;
+  return run.end - run.first >= 2 * kEntryBlock ? run.first + kEntryBlock : run.first;
 }
 
 SlotClock ToneClock(SampleWindow& window, const ToneRun& run, bool inverse) {
   const std::int32_t entry = EntryPoint(run);
   const double w = RefinedFrequency(window, entry, run.end - entry, run.period);
   const double period = 2.0 * std::numbers::pi / w;
-  const TonePhase phase = MeasurePhase(window, entry, std::min(kMeasureSpan, run.end - entry), w);
+  const TonePhase phase = MeasurePhase(window, entry, std::min(kPhaseSpan, run.end - entry), w);
   double start = phase.psi / w + (inverse ? period / 2.0 : 0.0);
   start = std::fmod(std::fmod(start, period) + period, period);
   return {entry + start, period, phase.amplitude};

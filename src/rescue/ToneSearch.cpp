@@ -4,26 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rescue/Tuning.h"
+
 namespace varnetta {
 
 namespace {
 
-constexpr int kMinLag = 3;
-constexpr int kMaxLag = 50;
-// A tone's autocorrelation peaks at its period and dips at half of it; noise
-// of any colour gives no such pair.
-constexpr double kMinPeak = 0.25;
-constexpr double kMaxHalfPeriodDip = -0.15;
-// A block is judged loud enough to read by this many samples in its middle:
-// a tone fills its blocks, and gaps between tape files are long.
-constexpr std::int32_t kGateProbe = 256;
-// Blocks of one run agree on the period within this fraction.
-constexpr double kPeriodAgreement = 0.15;
-
 // Removes the block's baseline (DC, wander, hum) with a centred moving
 // average far longer than any tone it looks for.
-constexpr std::size_t kBaselineHalfBox = 32;
-
 void RemoveBaseline(std::span<double> block, std::vector<double>& sums) {
   sums.assign(block.size() + 1, 0.0);
   for (std::size_t i = 0; i < block.size(); ++i) sums[i + 1] = sums[i] + block[i];
@@ -56,7 +44,7 @@ bool Autocorrelate(std::span<double> block, std::vector<double>& scratch, double
 // refined between samples by a parabola through the peak.
 double TonePeriod(const double (&rho)[kMaxLag + 1]) {
   for (int lag = static_cast<int>(kMinTonePeriod); lag <= static_cast<int>(kMaxTonePeriod); ++lag) {
-    if (rho[lag] < kMinPeak || rho[lag] < rho[lag - 1] || rho[lag] < rho[lag + 1]) continue;
+    if (rho[lag] < kMinTonePeak || rho[lag] < rho[lag - 1] || rho[lag] < rho[lag + 1]) continue;
     const int half = std::max(kMinLag, static_cast<int>(std::lround(lag / 2.0)));
     const double dip = std::min({rho[half], rho[std::max(kMinLag, half - 1)], rho[half + 1]});
     if (dip > kMaxHalfPeriodDip) continue;

@@ -16,12 +16,6 @@ struct ToneRun {
   double period = 0.0;   // samples per impulse
 };
 
-// Impulse periods deep recovery looks for, in samples.
-inline constexpr double kMinTonePeriod = 4.0;
-inline constexpr double kMaxTonePeriod = 48.0;
-// Tone runs are judged and bounded in blocks of this many samples.
-inline constexpr std::int32_t kToneBlock = 2048;
-
 // The tone runs of the first `channels` channels within [first, end), each
 // channel's in order and the channels one after another, judged block by
 // block from the autocorrelation. Blocks whose middle is quieter than
