@@ -14,7 +14,11 @@
 # The sample formats and containers other than 16-bit WAV, and channels
 # aligned with a larger delta, are compared on copies of side A and of the
 # worn recording made here with sox; the JSON report and the pictures of
-# every file (--json --plot=all) on the worn recording as FLAC.
+# every file (--json --plot=all) on the worn recording as FLAC. Deep recovery
+# is compared on the first 5 minutes of side B under noise made here: so
+# loud that the sweep reads nothing and deep recovery reads two files whole,
+# louder still, so that it reads one only with close calls (_Unsure), and
+# in multi-file mode, where it reads the piece the sweep could not.
 # Both builds run on the same path, so the logs may name it. Both run with
 # -v, which writes the work log to standard output; BASE_OPTS and NEW_OPTS
 # replace that option for a build that predates it (BASE_OPTS= for one), or
@@ -152,4 +156,20 @@ compare_case "A, 24-bit" "$recordings/side-a-24bit.wav"
 compare_case "A, 32-bit float, every variant" "$recordings/side-a-float.wav" --levels-on-fronts
 compare_case "worn, channels 40 samples apart, multi-file" "$recordings/worn-delayed.wav" --multi-file
 compare_case "worn as FLAC, JSON report and every picture" "$recordings/worn.flac" --multi-file --json --plot=all
+
+# Side B's first files under louder noise, for deep recovery.
+noisy() {  # name, noise peak
+  local name=$1 peak=$2
+  [ -f "$recordings/$name" ] && return
+  [ -f "$recordings/side-b-5min.wav" ] || sox "$recordings/side-b.wav" "$recordings/side-b-5min.wav" trim 0 300
+  "$build/bench/add_noise" "$recordings/side-b-5min.wav" "$recordings/$name" --seed 5 --amplitude "$peak"
+}
+noisy deep-whole.wav 0.6
+noisy deep-unsure.wav 0.8
+noisy deep-pieces.wav 0.12
+compare_case "deep recovery, every option, JSON report and every picture" "$recordings/deep-whole.wav" \
+  "${every_option[@]}" --json --plot=all
+compare_case "deep recovery, close calls, --ignore-crc" "$recordings/deep-unsure.wav" --ignore-crc --json
+compare_case "deep recovery, multi-file, JSON report and every picture" "$recordings/deep-pieces.wav" --multi-file \
+  --json --plot=all
 exit "$failed"

@@ -20,29 +20,12 @@ using Outcome = std::optional<std::string>;  // an error text
 // The text of each entry starts on the line below its synopsis, this far in.
 constexpr std::size_t kHelpColumn = 6;
 
-Outcome Verbose(DecodeRequest& request, const OptionSyntax&, Value) {
-  request.verbosity = Verbosity::Verbose;
-  return std::nullopt;
-}
-
-Outcome Quiet(DecodeRequest& request, const OptionSyntax&, Value) {
-  request.verbosity = Verbosity::Quiet;
-  return std::nullopt;
-}
+template <auto Field, auto To>
+constexpr auto Set = Sets<DecodeRequest, Field, To>;
 
 Outcome OutputDir(DecodeRequest& request, const OptionSyntax&, Value folder) {
   if (folder->empty()) return "the output folder cannot be empty";
   request.outputDir = PathFromUtf8(*folder);
-  return std::nullopt;
-}
-
-Outcome Recursive(DecodeRequest& request, const OptionSyntax&, Value) {
-  request.recursive = true;
-  return std::nullopt;
-}
-
-Outcome Json(DecodeRequest& request, const OptionSyntax&, Value) {
-  request.json = true;
   return std::nullopt;
 }
 
@@ -55,16 +38,6 @@ Outcome Plot(DecodeRequest& request, const OptionSyntax&, Value which) {
   } else {
     return "--plot takes 'failed' or 'all'";
   }
-  return std::nullopt;
-}
-
-Outcome ShowSettings(DecodeRequest& request, const OptionSyntax&, Value) {
-  request.showSettings = true;
-  return std::nullopt;
-}
-
-Outcome SaveSettings(DecodeRequest& request, const OptionSyntax&, Value) {
-  request.saveSettings = true;
   return std::nullopt;
 }
 
@@ -88,8 +61,10 @@ Outcome SetByName(DecodeRequest& request, const OptionSyntax&, Value assignment)
 // The options of a run that are not settings, in the order the help lists
 // them: these before the setting options...
 constexpr DecodeOption kRunOptions[] = {
-    {{.name = "--verbose", .letter = 'v', .help = "write the work log to standard output as well"}, Verbose},
-    {{.name = "--quiet", .letter = 'q', .help = "print errors only: no progress line, no summary"}, Quiet},
+    {{.name = "--verbose", .letter = 'v', .help = "write the work log to standard output as well"},
+     Set<&DecodeRequest::verbosity, Verbosity::Verbose>},
+    {{.name = "--quiet", .letter = 'q', .help = "print errors only: no progress line, no summary"},
+     Set<&DecodeRequest::verbosity, Verbosity::Quiet>},
     {{.name = "--output-dir",
       .letter = 'o',
       .value = OptionValue::Required,
@@ -100,10 +75,10 @@ constexpr DecodeOption kRunOptions[] = {
     {{.name = "--recursive",
       .letter = 'r',
       .help = "decode the recordings in the sub-folders of a folder too (with -o, mirrored\nin DIR)"},
-     Recursive},
+     Set<&DecodeRequest::recursive, true>},
     {{.name = "--json",
       .help = "write a JSON report of the run to standard output (the work log of -v goes to\nstandard error)"},
-     Json},
+     Set<&DecodeRequest::json, true>},
     {{.name = "--plot",
       .value = OptionValue::Optional,
       .valueName = "failed|all",
@@ -114,7 +89,7 @@ constexpr DecodeOption kRunOptions[] = {
     {{.name = "--defaults", .help = "use the default settings, not the stored ones"}},
     {{.name = "--show-settings",
       .help = "print the settings in force, where each came from and the store's path,\nand exit"},
-     ShowSettings},
+     Set<&DecodeRequest::showSettings, true>},
 };
 
 // ... and these after them.
@@ -125,7 +100,7 @@ constexpr DecodeOption kOptionsAfterSettings[] = {
       .help = "set a setting by its stored name, in any case: Yes/No for flags, a number otherwise"},
      SetByName},
     {{.name = "--save-settings", .help = "keep the settings of this run for the next runs and the desktop program"},
-     SaveSettings},
+     Set<&DecodeRequest::saveSettings, true>},
     {{.name = "--help", .letter = 'h', .help = "print this help and exit"}},
     {{.name = "--version", .help = "print the version and exit"}},
 };

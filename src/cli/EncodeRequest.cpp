@@ -71,22 +71,12 @@ Outcome Amplitude(EncodeRequest& request, const OptionSyntax&, Value level) {
   return std::nullopt;
 }
 
-Outcome Stereo(EncodeRequest& request, const OptionSyntax&, Value) {
-  request.stereo = true;
-  return std::nullopt;
-}
-
 Outcome Offset(EncodeRequest& request, const OptionSyntax&, Value samples) {
   if (!ParseNumber(*samples, request.offset) || request.offset < -kMaxSignalLength ||
       request.offset > kMaxSignalLength) {
     return Invalid("offset", *samples);
   }
   request.stereo = true;
-  return std::nullopt;
-}
-
-Outcome Inverse(EncodeRequest& request, const OptionSyntax&, Value) {
-  request.inverted = true;
   return std::nullopt;
 }
 
@@ -134,13 +124,14 @@ constexpr EncodeOption kEncodeOptions[] = {
       .valueName = "A",
       .help = "peak level, above 0 and at most 1, default 0.5"},
      Amplitude},
-    {{.name = "--stereo", .help = "write two channels carrying the same signal"}, Stereo},
+    {{.name = "--stereo", .help = "write two channels carrying the same signal"},
+     Sets<EncodeRequest, &EncodeRequest::stereo, true>},
     {{.name = "--offset",
       .value = OptionValue::Required,
       .valueName = "N",
       .help = "stereo, with the right channel N samples later (earlier when negative)"},
      Offset},
-    {{.name = "--inverse", .help = "negate every sample"}, Inverse},
+    {{.name = "--inverse", .help = "negate every sample"}, Sets<EncodeRequest, &EncodeRequest::inverted, true>},
     {{.name = "--gap", .value = OptionValue::Required, .valueName = "SECONDS", .help = "silence between two tape files, default 1"},
      Gap},
     {{.name = "--tune", .value = OptionValue::Required, .valueName = "N", .help = "tuning impulses before each file, default 4096"},

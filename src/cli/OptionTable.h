@@ -45,6 +45,14 @@ struct CommandOption {
                                       std::optional<std::string_view> value) = nullptr;
 };
 
+// The action of an option that sets one of the request's fields to a fixed
+// value, such as --json: Sets<Request, &Request::json, true>.
+template <typename Request, auto Field, auto To>
+std::optional<std::string> Sets(Request& request, const OptionSyntax&, std::optional<std::string_view>) {
+  request.*Field = To;
+  return std::nullopt;
+}
+
 // How a command words a value given to an option that takes none (--json=x):
 // "unknown option '--json=x'", or "option --json takes no value".
 enum class ValueOnFlag { Unknown, TakesNoValue };
