@@ -96,7 +96,7 @@ TEST_F(RecoverStretchTest, AGoodReadingIsRecordedWithWhereItsElementsLie) {
   EXPECT_TRUE(good.Good());
   EXPECT_EQ(good.stage, RecognitionStage::Complete);
   EXPECT_EQ(good.signal, (SignalRead{Decoder::Slots, Channels::Left}));
-  EXPECT_EQ(good.savedBy, SaveOverride::None);
+  EXPECT_EQ(good.saveOverride, SaveOverride::None);
   const TapeFileLayout& layout = tape.layouts[0];
   // The decoder enters the tuning a little after its start, and places each
   // element within an impulse or two of where it was written.

@@ -17,7 +17,7 @@ namespace {
 // What the command line can do about the reading: the option of the
 // setting that saves it all the same.
 std::string SaveHint(const AnalysisAttempt& attempt) {
-  switch (attempt.savedBy) {
+  switch (attempt.saveOverride) {
     case SaveOverride::None: break;
     case SaveOverride::IgnoreCrc: return FormatText(" (%s saves it)", SettingNamed("IgnoreCRC").cli.option);
     case SaveOverride::IgnoreErrors:

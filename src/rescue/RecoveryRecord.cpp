@@ -41,7 +41,7 @@ void RecordReading(const SymbolReading& reading, AnalysisAttempt& record) {
   record.reason = ReasonOf(verdict);
   record.checksumMatches = reading.checksumMatches;
   // IgnoreCRC saves every whole reading that is not good.
-  if (verdict != ReadingVerdict::Good) record.savedBy = SaveOverride::IgnoreCrc;
+  if (verdict != ReadingVerdict::Good) record.saveOverride = SaveOverride::IgnoreCrc;
   record.fields = reading.record;
   record.marks = MarksOf(reading.record, kRecording);
   record.stop = kRecording.At(reading.end);

@@ -126,7 +126,7 @@ struct AnalysisAttempt {
   RecognitionStage stage = RecognitionStage::Tuning;  // how far it got
   StopReason reason = StopReason::NoTuning;           // why it stopped there
   bool checksumMatches = false;                        // of a whole reading
-  SaveOverride savedBy = SaveOverride::None;           // what would save it, were it not good
+  SaveOverride saveOverride = SaveOverride::None;      // what saves it all the same
   TapeFields fields;                                   // what it read of the header and checksum
   FileMarks marks;
   std::optional<RecordingPosition> stop;  // where it stopped

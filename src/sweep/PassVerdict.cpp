@@ -59,7 +59,7 @@ PassEffect ActOnRecognition(const PassOutput& output, RecognitionStage stage, co
   PassEffect effect;
   effect.computedChecksum = TapeChecksum(passBytes);
   effect.checksumMatches = recognised && effect.computedChecksum == record.checksum;
-  effect.savedBy = OverrideFor(stage, effect.checksumMatches);
+  effect.saveOverride = OverrideFor(stage, effect.checksumMatches);
 
   const Verdict verdict = ChooseVerdict(recognised, effect.checksumMatches, output.settings);
   output.report.SetStage(verdict.message);

@@ -32,7 +32,7 @@ struct PassEffect {
   std::optional<std::filesystem::path> written;
   FileVerdict verdict = FileVerdict::Good;
   // The setting that saves the pass's reading when it is not good.
-  SaveOverride savedBy = SaveOverride::None;
+  SaveOverride saveOverride = SaveOverride::None;
 };
 
 // What one recognition pass leads to, once Recognize has filled record and

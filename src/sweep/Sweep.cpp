@@ -180,7 +180,7 @@ bool CommitPass(const SweepInputs& in, const RecordingPiece& piece, const Pass& 
   attempt.stage = recognition.stage;
   attempt.reason = StageStopReason(recognition.stage, effect.checksumMatches);
   attempt.checksumMatches = effect.checksumMatches;
-  attempt.savedBy = effect.savedBy;
+  attempt.saveOverride = effect.saveOverride;
   attempt.fields = recognition.record;
   attempt.marks = MarksOf(recognition.record, frame);
   attempt.stop = stop;
