@@ -46,44 +46,58 @@ const StopReasonWords& WordsOf(StopReason reason) {
   return kStopReasons[0];
 }
 
-const char* ChannelLabel(Channels channels) {
+// The words of a part of a reading's name: its label in the work log and
+// its part of the identifier.
+struct NameWords {
+  const char* label;
+  const char* id;
+};
+
+NameWords ChannelWords(Channels channels) {
   switch (channels) {
-    case Channels::Left: return "Левый";
-    case Channels::Right: return "Правый";
-    case Channels::Mix: return "Микс";
+    case Channels::Left: return {"Левый", "left"};
+    case Channels::Right: return {"Правый", "right"};
+    case Channels::Mix: return {"Микс", "mix"};
     case Channels::Several: break;
   }
-  return "Сведение прочтений";
+  return {"Сведение прочтений", "several"};
 }
 
-const char* ChannelId(Channels channels) {
-  switch (channels) {
-    case Channels::Left: return "left";
-    case Channels::Right: return "right";
-    case Channels::Mix: return "mix";
-    case Channels::Several: break;
-  }
-  return "several";
-}
-
-// The level parser's label of a conditioned channel; the edge parser always
-// reads a derivative, so only its smoothing is named.
-const char* ConditioningLabel(const SignalRead& signal) {
+// What was made of the channel; the edge parser always reads a derivative,
+// so only its smoothing is named.
+NameWords ConditioningWords(const SignalRead& signal) {
+  const bool edges = signal.decoder == Decoder::Edges;
   switch (signal.conditioning) {
-    case Conditioning::Raw: return "";
-    case Conditioning::Derivative: return signal.decoder == Decoder::Edges ? "" : " Ф";
+    case Conditioning::Raw: return {"", ""};
+    case Conditioning::Derivative: return edges ? NameWords{"", ""} : NameWords{" Ф", "-derivative"};
     case Conditioning::SmoothedDerivative: break;
   }
-  return signal.decoder == Decoder::Edges ? " Г" : " ФГ";
+  return edges ? NameWords{" Г", "-smoothed"} : NameWords{" ФГ", "-derivative-smoothed"};
 }
 
-const char* ConditioningId(const SignalRead& signal) {
-  switch (signal.conditioning) {
-    case Conditioning::Raw: return "";
-    case Conditioning::Derivative: return signal.decoder == Decoder::Edges ? "" : "-derivative";
-    case Conditioning::SmoothedDerivative: break;
+// The words a reading's name is made of, besides its channels' and their
+// conditioning's: the work log's label, or the identifier.
+struct ReadingWords {
+  const char* edges;
+  const char* levels;
+  const char* deep;
+  const char* inverted;
+  const char* rescored;
+  const char* combined;
+};
+constexpr ReadingWords kLabelWords{"Фронты:", "Уровни:", "", " (инверсия)",
+                                   ", сомнительные биты сверены со спектром шума", "Сведение прочтений"};
+constexpr ReadingWords kIdWords{"edges-", "levels-", "deep-", "-inverted", "-rescored", "deep-combined"};
+
+std::string NameOf(const SignalRead& signal, const ReadingWords& words, const char* NameWords::*part) {
+  const std::string channels = ChannelWords(signal.channels).*part;
+  switch (signal.decoder) {
+    case Decoder::Edges: return words.edges + channels + ConditioningWords(signal).*part;
+    case Decoder::Levels: return words.levels + channels + ConditioningWords(signal).*part;
+    case Decoder::Slots: break;
   }
-  return signal.decoder == Decoder::Edges ? "-smoothed" : "-derivative-smoothed";
+  if (signal.combined) return words.combined;
+  return words.deep + channels + (signal.inverted ? words.inverted : "") + (signal.rescored ? words.rescored : "");
 }
 
 }  // namespace
@@ -109,27 +123,9 @@ std::string_view VerdictText(FileVerdict verdict, Language language) {
   return "";
 }
 
-std::string VariantLabel(const SignalRead& signal) {
-  switch (signal.decoder) {
-    case Decoder::Edges: return std::string("Фронты:") + ChannelLabel(signal.channels) + ConditioningLabel(signal);
-    case Decoder::Levels: return std::string("Уровни:") + ChannelLabel(signal.channels) + ConditioningLabel(signal);
-    case Decoder::Slots: break;
-  }
-  if (signal.combined) return "Сведение прочтений";
-  return std::string(ChannelLabel(signal.channels)) + (signal.inverted ? " (инверсия)" : "") +
-         (signal.rescored ? ", сомнительные биты сверены со спектром шума" : "");
-}
+std::string VariantLabel(const SignalRead& signal) { return NameOf(signal, kLabelWords, &NameWords::label); }
 
-std::string VariantId(const SignalRead& signal) {
-  switch (signal.decoder) {
-    case Decoder::Edges: return std::string("edges-") + ChannelId(signal.channels) + ConditioningId(signal);
-    case Decoder::Levels: return std::string("levels-") + ChannelId(signal.channels) + ConditioningId(signal);
-    case Decoder::Slots: break;
-  }
-  if (signal.combined) return "deep-combined";
-  return std::string("deep-") + ChannelId(signal.channels) + (signal.inverted ? "-inverted" : "") +
-         (signal.rescored ? "-rescored" : "");
-}
+std::string VariantId(const SignalRead& signal) { return NameOf(signal, kIdWords, &NameWords::id); }
 
 std::string AnalysisText(const SignalRead& signal, Language language) {
   if (!ByDeepRecovery(signal)) return VariantLabel(signal);
