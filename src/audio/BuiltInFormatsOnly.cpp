@@ -8,7 +8,7 @@ namespace varnetta {
 namespace {
 
 constexpr FormatTexts kBuiltInFormats{
-    "WAV and AIFF; this build\\nreads no other formats",
+    "WAV and AIFF; this build\nreads no other formats",
     "This build of Varnetta reads WAV and AIFF only.",
     "Convert it to WAV first, for example: sox IN OUT.wav, or: ffmpeg -i IN OUT.wav"};
 

@@ -162,6 +162,7 @@ case $case_name in
     windows --help >"$work/help.txt"
     grep -q 'WAV and AIFF; this build' "$work/help.txt" || fail "$(head -n 8 "$work/help.txt")"
     ! grep -q libsndfile "$work/help.txt" || fail "--help names libsndfile"
+    ! grep -qF '\n' "$work/help.txt" || fail "--help shows a line break as \\n: $(grep -F '\n' "$work/help.txt")"
     echo "--help names WAV and AIFF alone"
     ;;
   *)
