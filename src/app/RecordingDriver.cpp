@@ -24,9 +24,6 @@ namespace varnetta {
 
 namespace {
 
-// The tape starts are searched for in the recording's own channels.
-constexpr ChannelFrame kRecording;
-
 // Columns of the recording's outline in a picture.
 constexpr std::int32_t kEnvelopeColumns = 1200;
 
@@ -150,7 +147,7 @@ std::optional<RecordingPosition> RecordingDecoding::FurtherTuning(const Recordin
 }
 
 void RecordingDecoding::WholeRecording() {
-  const RecordingPiece whole{1, true, kRecording.At(0), kRecording.At(clip_.SampleCount())};
+  const RecordingPiece whole{1, true, kRecordingFrame.At(0), kRecordingFrame.At(clip_.SampleCount())};
   AssignWorkChannels(work_, clip_, whole, stop_, context_.AmpParser(), context_);
   const SweepResult result = Sweep(whole);
   if (result.goodFileEnd) {
@@ -182,13 +179,13 @@ std::optional<TapeStart> RecordingDecoding::NextTapeStart(const ChannelLevels& l
 // between tape files and are passed over.
 void RecordingDecoding::RecoverAroundPiece(ChannelSet& source, const RecordingPiece& piece, std::int32_t tuneLength,
                                            const SweepResult& sweep) {
-  const std::int32_t first = kRecording.IndexOf(piece.first);
+  const std::int32_t first = kRecordingFrame.IndexOf(piece.first);
   const double gate = GapGate(source, first, first + tuneLength);
   if (piece.fileNumber == 1) {
     PieceAccount before;
     before.number = 0;
     before.end = piece.first;
-    const bool stopped = Recover(source, RecoveryStretch{kRecording.At(0), piece.first, gate}, {}, before);
+    const bool stopped = Recover(source, RecoveryStretch{kRecordingFrame.At(0), piece.first, gate}, {}, before);
     if (!before.attempts.empty()) account_.pieces.insert(account_.pieces.begin(), std::move(before));
     if (stopped) throw StoppedReading();
   }
@@ -214,7 +211,7 @@ bool RecordingDecoding::Pieces() {
     const TapeStart start = *next;
     next = NextTapeStart(levels, start.start + start.tuneLength);
     const std::int32_t end = next ? next->start : clip_.SampleCount();
-    const RecordingPiece piece{number, false, kRecording.At(start.start), kRecording.At(end)};
+    const RecordingPiece piece{number, false, kRecordingFrame.At(start.start), kRecordingFrame.At(end)};
     AssignWorkChannels(work_, clip_, piece, stop_, context_.AmpParser(), context_);
     const SweepResult result = Sweep(piece);
     if (DeepRecoveryOn()) RecoverAroundPiece(recoverySource, piece, start.tuneLength, result);

@@ -37,7 +37,7 @@ ChannelOpener MixOpener(const AudioClip& clip, std::int32_t first, std::int32_t 
 void AssignWorkChannels(WorkClip& work, const AudioClip& clip, const RecordingPiece& piece, const StopRequest& stop,
                         CWaveParserAmp& parser, StageReport& report) {
   // The piece is cut from the recording's own channels.
-  const std::int32_t first = ChannelFrame().IndexOf(piece.first);
+  const std::int32_t first = kRecordingFrame.IndexOf(piece.first);
   const std::int32_t length = piece.Length();
   std::vector<ChannelOpener> channels;
   for (std::int32_t c = 0; c < std::min(clip.ChannelCount(), WorkClip::kFirstDerived); ++c) {

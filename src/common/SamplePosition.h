@@ -34,7 +34,6 @@ class ChannelFrame {
   constexpr ChannelFrame() = default;
   constexpr explicit ChannelFrame(RecordingPosition first) : first_(first) {}
 
-  constexpr RecordingPosition First() const { return first_; }
   constexpr RecordingPosition At(std::int32_t index) const { return first_ + index; }
   // The same for an index the analysis may not have set: -1 is none.
   constexpr std::optional<RecordingPosition> Reached(std::int32_t index) const {
@@ -47,5 +46,8 @@ class ChannelFrame {
  private:
   RecordingPosition first_;
 };
+
+// The frame of the recording's own channels: index i is sample i.
+inline constexpr ChannelFrame kRecordingFrame{};
 
 }  // namespace varnetta

@@ -207,11 +207,11 @@ RunReading ReadRun(const DeepRecoveryInputs& in, const ToneRun& run, std::int32_
 // threw every clock off is read again from after the dropout.
 void ReadRuns(const DeepRecoveryInputs& in, std::vector<ToneRun> runs, std::int32_t first, std::int32_t end,
               const Tally& sweepSaved, DeepRecoveryResult& result) {
-  constexpr ChannelFrame kRecording;
   std::int32_t readUpTo = first;
   // Where the tone run under work was entered again after every clock in it
   // was lost, if it was.
   std::vector<std::int32_t> reentries(runs.size(), -1);
+  const RecoveryOutput output{in.recording, in.settings.UseLongBinFormat != 0, in.report};
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const ToneRun run = runs[r];
     if (run.end <= readUpTo) continue;
@@ -235,9 +235,8 @@ void ReadRuns(const DeepRecoveryInputs& in, std::vector<ToneRun> runs, std::int3
     const bool save = verdict == ReadingVerdict::Good ||
                       (in.settings.IgnoreCRC != 0 && !SweepSavedChecksum(sweepSaved, best.record.checksum));
     if (!save) continue;
-    const RecoveryOutput output{in.recording, in.settings.UseLongBinFormat != 0, in.report};
     if (std::optional<SavedFile> file = SaveReading(output, best, read.signal, FileVerdictOf(verdict))) {
-      if (reentries[r] >= 0) file->reacquired.push_back(kRecording.At(reentries[r]));
+      if (reentries[r] >= 0) file->reacquired.push_back(kRecordingFrame.At(reentries[r]));
       result.saved.push_back(std::move(*file));
     }
   }
@@ -258,11 +257,10 @@ double GapGate(ChannelSet& source, std::int32_t first, std::int32_t end) {
 
 DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoveryStretch& stretch,
                                   const Tally& sweepSaved) {
-  constexpr ChannelFrame kRecording;
   DeepRecoveryResult result;
   in.report.SetStage(kRecoveryStage);
-  const std::int32_t first = kRecording.IndexOf(stretch.first);
-  const std::int32_t end = kRecording.IndexOf(stretch.end);
+  const std::int32_t first = kRecordingFrame.IndexOf(stretch.first);
+  const std::int32_t end = kRecordingFrame.IndexOf(stretch.end);
   try {
     std::vector<ToneRun> runs =
         JoinToneRuns(FindToneRuns(in.source, std::min(2, in.source.ChannelCount()), first, end, stretch.gateRms));

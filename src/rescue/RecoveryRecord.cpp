@@ -7,9 +7,6 @@ namespace varnetta {
 
 namespace {
 
-// Deep recovery reads the recording's own channels.
-constexpr ChannelFrame kRecording;
-
 RecognitionStage StageOf(GrammarStage stage) {
   switch (stage) {
     case GrammarStage::Tuning:
@@ -43,15 +40,15 @@ void RecordReading(const SymbolReading& reading, AnalysisAttempt& record) {
   // IgnoreCRC saves every whole reading that is not good.
   if (verdict != ReadingVerdict::Good) record.saveOverride = SaveOverride::IgnoreCrc;
   record.fields = reading.record;
-  record.marks = MarksOf(reading.record, kRecording);
-  record.stop = kRecording.At(reading.end);
+  record.marks = MarksOf(reading.record, kRecordingFrame);
+  record.stop = kRecordingFrame.At(reading.end);
 }
 
 void RecordFailure(const GrammarFailure& failure, AnalysisAttempt& record) {
   record.stage = StageOf(failure.stage);
   record.reason =
       failure.stage == GrammarStage::Finish ? StopReason::FinishMisplaced : StageStopReason(record.stage, false);
-  record.stop = kRecording.At(failure.position);
+  record.stop = kRecordingFrame.At(failure.position);
 }
 
 }  // namespace
@@ -66,7 +63,7 @@ AnalysisAttempt RecordOf(const SlotAttempt& attempt) {
   } else {
     record.stage = RecognitionStage::Tuning;
     record.reason = StopReason::NoMarkerAfterTone;
-    record.stop = kRecording.At(attempt.outcome.position);
+    record.stop = kRecordingFrame.At(attempt.outcome.position);
   }
   return record;
 }
@@ -77,7 +74,7 @@ AnalysisAttempt StoppedRecordOf(const SignalRead& signal, const GrammarFailure* 
   record.signal = signal;
   if (furthest != nullptr) record.stage = StageOf(furthest->stage);
   record.reason = StopReason::Stopped;
-  if (lastEnd) record.stop = kRecording.At(*lastEnd);
+  if (lastEnd) record.stop = kRecordingFrame.At(*lastEnd);
   return record;
 }
 
@@ -98,8 +95,8 @@ SavedFile SavedFileOf(const SymbolReading& reading, const SignalRead& signal, Fi
   file.computedChecksum = TapeChecksum(reading.data);
   file.verdict = verdict;
   file.signal = signal;
-  file.tuningStart = kRecording.Reached(reading.record.tuneStart);
-  file.end = kRecording.At(reading.end);
+  file.tuningStart = kRecordingFrame.Reached(reading.record.tuneStart);
+  file.end = kRecordingFrame.At(reading.end);
   file.minConfidence = reading.minConfidence;
   file.meanConfidence = reading.meanConfidence;
   return file;

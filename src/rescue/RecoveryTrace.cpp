@@ -36,7 +36,7 @@ AnalysisTrace TraceOf(ChannelSet& source, const Variant& variant, const SymbolTr
   std::vector<double> sum(static_cast<std::size_t>(stretch.end - stretch.first));
   std::vector<double> scratch;
   ReadWeightedSum(source, variant.weights, stretch.first, sum, scratch);
-  return TraceOf(symbols.Measured(), ChannelFrame(), stretch.first, sum);
+  return TraceOf(symbols.Measured(), kRecordingFrame, stretch.first, sum);
 }
 
 }  // namespace varnetta

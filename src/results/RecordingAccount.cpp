@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "common/TextFormat.h"
-#include "results/RunRecord.h"
 #include "results/TapeFileOutput.h"
 
 namespace varnetta {

@@ -97,12 +97,13 @@ const AnalysisAttempt* PictureAttempt(const PieceAccount& piece);
 // Lets go of every trace but those PictureAttempt picks, which is all a
 // front end that keeps accounts for a while needs.
 void KeepPictureTracesOnly(RecordingAccount& account);
+// Lets go of every trace and the outline, which only pictures need.
+void ForgetTraces(RecordingAccount& account);
 
 // The outline of a channel in `columns` columns (fewer for a short one).
 Envelope EnvelopeOf(ChannelWindow& channel, std::int32_t columns);
 
 // A position as the time into the recording, mm:ss.mmm.
 std::string TimeOf(RecordingPosition position, std::uint32_t sampleRate);
-
 
 }  // namespace varnetta

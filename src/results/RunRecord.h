@@ -21,7 +21,4 @@ struct RecordingOutcome {
 // summary and report are made of.
 using RunRecord = std::vector<RecordingOutcome>;
 
-// Lets go of every trace and the outline, which only pictures need.
-void ForgetTraces(RecordingAccount& account);
-
 }  // namespace varnetta

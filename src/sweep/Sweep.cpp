@@ -72,16 +72,6 @@ constexpr Pass kPasses[] = {
 
 bool ByLevels(const Pass& pass) { return pass.signal.decoder == Decoder::Levels; }
 
-// One convolution of the conditioning: channel source into channel target.
-struct ConvolutionStep {
-  int source;
-  int target;
-  bool stereoOnly;
-};
-// The derivatives of the raw channels, then (FrontAliasing) their smoothing.
-constexpr ConvolutionStep kDerivativeSteps[] = {{0, 3, false}, {1, 5, true}, {2, 7, true}};
-constexpr ConvolutionStep kAliasingSteps[] = {{3, 4, false}, {5, 6, true}, {7, 8, true}};
-
 // The impulse length for which the short fixed kernels replace the sine ones;
 // also the kernel length when there is no conditioning.
 constexpr std::int32_t kShortTunePeriod = 4;
