@@ -2,7 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace varnetta {
 
@@ -15,6 +18,24 @@ namespace varnetta {
 class StoppedReading : public std::exception {
  public:
   const char* what() const noexcept override { return "the reading was stopped"; }
+};
+
+// The recording could no longer be read where it was loaded from (cut short,
+// removed or failing since it was opened). It ends the work as a stop does,
+// so every stage notes what it was doing; the driver then marks the
+// recording incomplete, with where and why, and the queue goes on.
+class ReadingFailed : public StoppedReading {
+ public:
+  ReadingFailed(std::int64_t frame, std::string reason) : frame_(frame), reason_(std::move(reason)) {}
+  const char* what() const noexcept override { return reason_.c_str(); }
+  // The first frame that could not be read.
+  std::int64_t Frame() const { return frame_; }
+  // The system's words for it, such as "Input/output error".
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::int64_t frame_;
+  std::string reason_;
 };
 
 // Asks the work to end: set once, by any thread.
