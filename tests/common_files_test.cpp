@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -162,6 +163,37 @@ TEST(StagedNames, RemovesEveryFileStillStagedAndMakesNoMore) {
   fs::path late;
   EXPECT_EQ(names.Make(dir.path(), late), -1);
   EXPECT_EQ(Names(dir.path()).size(), 1u);
+}
+
+// The first file a process stages in a folder clears what killed runs left
+// there: a staged file that no process holds and that is not brand new.
+TEST(StagedNames, RemovesOnlyTheStagedFilesThatNoProcessHolds) {
+  TempDir dir;
+  const auto age = [](const fs::path& path) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  };
+  const fs::path abandoned = dir / ".varnetta-0000abcd.part";
+  WriteFileBytes(abandoned, "left by a killed run");
+  age(abandoned);
+  const fs::path young = dir / ".varnetta-0000beef.part";
+  WriteFileBytes(young, "just created");
+  const fs::path other = dir / "GAME.part";
+  WriteFileBytes(other, "the user's");
+  age(other);
+  // Another run's file, being written.
+  StagedNames another;
+  fs::path held;
+  const int heldDescriptor = another.Make(dir.path(), held);
+  ASSERT_GE(heldDescriptor, 0);
+  age(held);
+
+  std::optional<StagedFile> staged = StagedFile::Create(dir.path());
+  ASSERT_TRUE(staged);
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(young));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(held));
+  CloseDescriptor(heldDescriptor);
 }
 
 TEST(ReplaceControlCharacters, KeepsEveryNameOnOneLine) {

@@ -27,8 +27,9 @@ std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path
 // the destructors.
 class StagedFile {
  public:
-  // A new, empty file in dir; nothing when none can be created there.
-  static std::optional<StagedFile> Create(const std::filesystem::path& dir);
+  // A new, empty file in dir; nothing when none can be created there, and
+  // then the system's reason in *failure when it is given.
+  static std::optional<StagedFile> Create(const std::filesystem::path& dir, std::string* failure = nullptr);
 
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&&) = delete;
@@ -36,7 +37,8 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
   ~StagedFile();
 
-  // Writes all bytes and has them reach the disk; false when that fails.
+  // Writes all bytes and has them reach the disk; false when that fails
+  // (Failure says why).
   bool Write(std::span<const std::uint8_t> bytes);
 
   enum class Publication {
@@ -48,6 +50,10 @@ class StagedFile {
   // is there under it.
   Publication Publish(const std::filesystem::path& path);
 
+  // The system's reason for the last Write or Publish that failed, such as
+  // "No space left on device".
+  const std::string& Failure() const { return failure_; }
+
  private:
   StagedFile(int descriptor, std::filesystem::path temporary);
   // Closes the file and removes its temporary name.
@@ -57,6 +63,7 @@ class StagedFile {
 
   int descriptor_ = -1;
   std::filesystem::path temporary_;  // empty once published or discarded
+  std::string failure_;
 };
 
 // Removes the temporary file of every staged file that still has one. For an

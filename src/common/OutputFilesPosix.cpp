@@ -2,6 +2,7 @@
 #include "common/OutputFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <system_error>
 
 #include "common/StagedNames.h"
 
@@ -71,10 +74,36 @@ std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path
 
 // Not mkstemp, whose files are for their owner's eyes only: the outputs are
 // the user's files like any other.
-int CreateNewFile(const std::filesystem::path& name, bool& nameTaken) {
+int CreateNewFile(const std::filesystem::path& name, bool& nameTaken, std::string& failure) {
   const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   nameTaken = descriptor < 0 && errno == EEXIST;
+  if (descriptor < 0) {
+    failure = ErrorText(errno);
+    return -1;
+  }
+  // Where the file system has no locks the age of the file alone tells.
+  ::flock(descriptor, LOCK_EX | LOCK_NB);
   return descriptor;
+}
+
+void RemoveAbandonedStagedFiles(const std::filesystem::path& dir) {
+  // A file is locked from just after its creation until it is published or
+  // removed; one younger than this may still be in that first instant.
+  constexpr time_t kYoungestAbandoned = 10;
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir, error)) {
+    if (!IsStagedFileName(entry.path().filename().string())) continue;
+    const int descriptor = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) continue;
+    struct stat opened {};
+    struct stat named {};
+    const bool abandoned = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                           ::time(nullptr) - opened.st_mtime >= kYoungestAbandoned &&
+                           ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::lstat(entry.path().c_str(), &named) == 0 &&
+                           named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+    if (abandoned) ::unlink(entry.path().c_str());
+    ::close(descriptor);
+  }
 }
 
 void StagedFile::Discard() {
@@ -85,12 +114,12 @@ void StagedFile::Discard() {
   Forget();
 }
 
+// The descriptor stays open, and the file locked, until it is published.
 bool StagedFile::Write(std::span<const std::uint8_t> bytes) {
   if (descriptor_ < 0) return false;
   const bool written = WriteAll(descriptor_, bytes.data(), bytes.size()) && ::fsync(descriptor_) == 0;
-  const bool closed = ::close(descriptor_) == 0;
-  descriptor_ = -1;
-  return written && closed;
+  if (!written) failure_ = ErrorText(errno);
+  return written;
 }
 
 StagedFile::Publication StagedFile::Publish(const std::filesystem::path& path) {
@@ -101,11 +130,17 @@ StagedFile::Publication StagedFile::Publish(const std::filesystem::path& path) {
   if (result != 0 && errno != EEXIST) {
     result = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
     if (result == 0) {
+      ::close(descriptor_);
+      descriptor_ = -1;
       Forget();  // the rename took the temporary name away
       return Publication::Published;
     }
   }
-  if (result != 0) return errno == EEXIST ? Publication::NameTaken : Publication::Failed;
+  if (result != 0 && errno == EEXIST) return Publication::NameTaken;
+  if (result != 0) {
+    failure_ = ErrorText(errno);
+    return Publication::Failed;
+  }
   Discard();
   return Publication::Published;
 }

@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <system_error>
 
 #include "common/StagedNames.h"
 #include "common/WindowsErrors.h"
@@ -83,19 +85,46 @@ std::optional<std::string> AppendToRegularFile(const std::filesystem::path& path
   return problem;
 }
 
-int CreateNewFile(const std::filesystem::path& name, bool& nameTaken) {
+// An open file is its own lock: RemoveAbandonedStagedFiles opens with no
+// sharing, which fails while the file is open here.
+int CreateNewFile(const std::filesystem::path& name, bool& nameTaken, std::string& failure) {
   // Shared for deletion, so that RemoveStagedFiles can remove it while it is
   // open.
   const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  nameTaken = file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
-  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    nameTaken = error == ERROR_FILE_EXISTS;
+    failure = WindowsErrorText(error);
+    return -1;
+  }
+  nameTaken = false;
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
   if (descriptor < 0) {
     CloseHandle(file);
     DeleteFileW(name.c_str());
   }
   return descriptor;
+}
+
+void RemoveAbandonedStagedFiles(const std::filesystem::path& dir) {
+  // A staged file is closed for the instant between its writing and its
+  // naming; one written as recently as this may be in that instant.
+  constexpr ULONGLONG kYoungestAbandoned = 10ULL * 10'000'000;  // in 100 ns
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir, error)) {
+    if (!IsStagedFileName(entry.path().filename().string())) continue;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(entry.path().c_str(), GetFileExInfoStandard, &data)) continue;
+    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) continue;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](FILETIME time) { return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime; };
+    if (ticks(now) - ticks(data.ftLastWriteTime) < kYoungestAbandoned) continue;
+    const HANDLE file = CreateFileW(entry.path().c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
 }
 
 void StagedFile::Discard() {
@@ -109,7 +138,9 @@ void StagedFile::Discard() {
 bool StagedFile::Write(std::span<const std::uint8_t> bytes) {
   if (descriptor_ < 0) return false;
   const bool written = WriteAll(descriptor_, bytes.data(), bytes.size()) && _commit(descriptor_) == 0;
+  if (!written) failure_ = std::strerror(errno);
   const bool closed = _close(descriptor_) == 0;
+  if (written && !closed) failure_ = std::strerror(errno);
   descriptor_ = -1;
   return written && closed;
 }
@@ -122,7 +153,9 @@ StagedFile::Publication StagedFile::Publish(const std::filesystem::path& path) {
     return Publication::Published;
   }
   const DWORD error = GetLastError();
-  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Publication::NameTaken : Publication::Failed;
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Publication::NameTaken;
+  failure_ = WindowsErrorText(error);
+  return Publication::Failed;
 }
 
 }  // namespace varnetta

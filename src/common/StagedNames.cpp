@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -11,11 +12,19 @@
 
 namespace varnetta {
 
-int StagedNames::Make(const std::filesystem::path& dir, std::filesystem::path& name) {
+int StagedNames::Make(const std::filesystem::path& dir, std::filesystem::path& name, std::string* failure) {
   std::lock_guard lock(mutex_);
-  if (ending_) return -1;
-  const int descriptor = CreateTemporaryFile(dir, name);
+  std::string why = "the program is ending";
+  int descriptor = -1;
+  if (!ending_) {
+    if (std::find(foldersCleared_.begin(), foldersCleared_.end(), dir) == foldersCleared_.end()) {
+      RemoveAbandonedStagedFiles(dir);
+      foldersCleared_.push_back(dir);
+    }
+    descriptor = CreateTemporaryFile(dir, name, why);
+  }
   if (descriptor >= 0) names_.push_back(name);
+  if (descriptor < 0 && failure != nullptr) *failure = why;
   return descriptor;
 }
 
@@ -35,16 +44,31 @@ void StagedNames::RemoveAllFiles() {
   ending_ = true;
 }
 
-int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path& name) {
+namespace {
+
+constexpr std::string_view kStagedPrefix = ".varnetta-";
+constexpr std::string_view kStagedSuffix = ".part";
+
+}  // namespace
+
+int CreateTemporaryFile(const std::filesystem::path& dir, std::filesystem::path& name, std::string& failure) {
   constexpr int kAttempts = 16;
   std::random_device random;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    name = dir / FormatText(".varnetta-%08x.part", static_cast<unsigned>(random()));
+    name = dir / FormatText("%.*s%08x%.*s", static_cast<int>(kStagedPrefix.size()), kStagedPrefix.data(),
+                            static_cast<unsigned>(random()), static_cast<int>(kStagedSuffix.size()),
+                            kStagedSuffix.data());
     bool nameTaken = false;
-    const int descriptor = CreateNewFile(name, nameTaken);
+    const int descriptor = CreateNewFile(name, nameTaken, failure);
     if (descriptor >= 0 || !nameTaken) return descriptor;
   }
+  failure = "no free temporary name";
   return -1;
+}
+
+bool IsStagedFileName(const std::string& fileName) {
+  return fileName.size() == kStagedPrefix.size() + 8 + kStagedSuffix.size() && fileName.starts_with(kStagedPrefix) &&
+         fileName.ends_with(kStagedSuffix);
 }
 
 StagedNames& Staged() {
@@ -52,9 +76,9 @@ StagedNames& Staged() {
   return names;
 }
 
-std::optional<StagedFile> StagedFile::Create(const std::filesystem::path& dir) {
+std::optional<StagedFile> StagedFile::Create(const std::filesystem::path& dir, std::string* failure) {
   std::filesystem::path temporary;
-  const int descriptor = Staged().Make(dir, temporary);
+  const int descriptor = Staged().Make(dir, temporary, failure);
   if (descriptor < 0) return std::nullopt;
   return StagedFile(descriptor, std::move(temporary));
 }
