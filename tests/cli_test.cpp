@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "audio/AudioClip.h"
 #include "audio/WavWriter.h"
 #include "common/TextFormat.h"
@@ -66,9 +68,14 @@ class Cli : public ::testing::Test {
   fs::path Bins() const { return dir / "bins"; }
   fs::path Tapes() const { return dir / "tapes"; }
 
-  CliResult Run(const std::vector<std::string>& args) const {
+  // mounts, when given, are shell commands run first in a mount namespace
+  // of the run's own (see MountNamespaces).
+  CliResult Run(const std::vector<std::string>& args, const std::string& mounts = {}) const {
+    const std::string program =
+        mounts.empty() ? Quoted(VARNETTA_CLI)
+                       : "unshare -rm sh -c " + Quoted(mounts + " && exec \"$0\" \"$@\"") + " " + Quoted(VARNETTA_CLI);
     std::string command = "cd " + Quoted(Tapes().string()) + " && XDG_CONFIG_HOME=" + Quoted((dir / "config").string()) +
-                          " " + Quoted(VARNETTA_CLI);
+                          " " + program;
     for (const std::string& arg : args) {
       command += ' ';
       command += Quoted(arg);
@@ -268,7 +275,8 @@ TEST_F(Cli, MultiFileWithoutATuningSequenceWritesOneLineAndFails) {
   ASSERT_TRUE(WriteWavFile(Tapes() / "quiet.wav", std::vector<Signal>{Signal(30000, 0.0)}, 44100,
                            WavSampleFormat::Pcm16, error))
       << error;
-  const CliResult result = Run({"-v", "--multi-file", "quiet.wav"});
+  // Without deep recovery, which reads such a recording whole.
+  const CliResult result = Run({"-v", "--multi-file", "--no-deep-recovery", "quiet.wav"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(ListLog(), Stored(Tape("quiet.wav") + ":\tНастроечная последовательность не найдена.\n"));
   EXPECT_EQ(result.out, "");
@@ -277,10 +285,70 @@ TEST_F(Cli, MultiFileWithoutATuningSequenceWritesOneLineAndFails) {
   // The recordings queued after it are still decoded.
   const std::string bin = ShortBin("AFTER", 01000, 100, 4);
   Encode({bin}, "after.wav");
-  const CliResult both = Run({"--multi-file", "quiet.wav", "after.wav"});
+  const CliResult both = Run({"--multi-file", "--no-deep-recovery", "quiet.wav", "after.wav"});
   EXPECT_EQ(both.status, 1);
   EXPECT_EQ(BinOut(bin), BinIn(bin));
   EXPECT_TRUE(ListLog().ends_with(Stored("Конец кассеты.\n")));
+}
+
+// Whether this system lets a process mount file systems of its own in a
+// private namespace, as the tests of full and read-only disks do.
+bool MountNamespaces() { return std::system("unshare -rm sh -c 'mount -t tmpfs tmpfs /mnt' 2>/dev/null") == 0; }
+
+// Every file read but not written (a full or read-only output folder) is
+// named with the system's reason, and the run fails; a later file that fits
+// is still written.
+TEST_F(Cli, FilesThatCannotBeWrittenAreNamedWithTheReason) {
+  if (!MountNamespaces()) GTEST_SKIP() << "this system refuses private mount namespaces (unshare -rm)";
+  const std::string big = ShortBin("BIG", 01000, 20000, 8);
+  const std::string small = ShortBin("SMALL", 02000, 100, 9);
+  Encode({big, small}, "tape.wav");
+  const fs::path out = dir / "out";
+  fs::create_directory(out);
+  struct Row {
+    const char* name;
+    std::string mounts;
+    std::string reason;
+    bool smallWritten;
+  };
+  const std::string tmpfs = "mount -t tmpfs -o size=16k tmpfs " + Quoted(out.string());
+  const Row rows[] = {
+      {"a full disk", tmpfs, "No space left on device", true},
+      {"a read-only folder", tmpfs + " && mount -o remount,ro " + Quoted(out.string()), "Read-only file system", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CliResult result = Run({"--multi-file", "--json", "-o", out.string(), "tape.wav"}, row.mounts);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("NOT SAVED (" + row.reason + "): \"BIG\""), std::string::npos) << result.err;
+    const nlohmann::json document = nlohmann::json::parse(result.out);
+    std::vector<std::string> verdicts;
+    for (const nlohmann::json& piece : document.at("recordings").at(0).at("pieces")) {
+      for (const nlohmann::json& file : piece.at("files")) {
+        verdicts.push_back(file.at("verdict").get<std::string>());
+        if (file.at("verdict") == "not-saved") {
+          EXPECT_EQ(file.at("error"), row.reason);
+          EXPECT_EQ(file.at("readAs"), "good");
+          EXPECT_TRUE(file.at("path").is_null());
+        }
+      }
+    }
+    EXPECT_EQ(verdicts, (std::vector<std::string>{"not-saved", row.smallWritten ? "good" : "not-saved"}));
+    EXPECT_NE(result.err.find(row.smallWritten ? "1 file saved (1 good), 1 read but not saved"
+                                               : "0 files saved, 2 read but not saved"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+// Tuning sequences too short for the search that cuts a side into pieces:
+// multi-file mode still reads what whole-recording mode reads.
+TEST_F(Cli, MultiFileReadsWhatTheSearchForTuningMisses) {
+  const std::vector<std::string> bins = {ShortBin("FIRST", 01000, 300, 6), ShortBin("SECOND", 02000, 500, 7)};
+  Encode(bins, "short-tuning.wav", {"--tune", "1024"});
+  const CliResult result = Run({"--multi-file", "short-tuning.wav"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const std::string& bin : bins) EXPECT_EQ(BinOut(bin), BinIn(bin)) << bin;
 }
 
 TEST_F(Cli, AFileInTwoSegmentsIsWrittenTwice) {

@@ -128,6 +128,7 @@ TEST_F(Driver, AStereoPieceBeginsAtTheEarlierChannelsTuningSequence) {
 }
 
 TEST_F(Driver, WithoutATuningSequenceAMultiFileRecordingGivesOneLineAndFalse) {
+  settings.DeepRecovery = 0;  // which reads such a recording whole
   for (int channels : {1, 2}) {
     SCOPED_TRACE(channels);
     std::filesystem::remove(dir / "!list.log");
@@ -153,6 +154,7 @@ TEST_F(Driver, RecordingsWithoutSamplesAreHandledLikeSilence) {
         std::filesystem::remove(dir / "!list.log");
         settings.MultiFile = multiFile;
         settings.FrontAnalyse = fronts;
+        settings.DeepRecovery = 0;
         const bool result = Process(std::vector<Signal>(static_cast<std::size_t>(channels)));
         EXPECT_EQ(result, multiFile == 0);
         const std::string nothing = multiFile != 0 || fronts != 0
@@ -212,6 +214,41 @@ TEST_F(Driver, StopsWhereTheStopRequestIsSeen) {
     EXPECT_EQ(ListLog(), row.listLog);
     EXPECT_FALSE(std::filesystem::exists(dir / "tape.log"));
     EXPECT_EQ(rowReporter.pane.find("Конец кассеты."), std::string::npos);
+  }
+}
+
+// A stop before anything was read, in the search for tuning sequences or in
+// the first pass: no verdict is logged for work that was not done.
+TEST_F(Driver, AStopBeforeAnythingIsReadLogsNoVerdict) {
+  const Signal tape = testing::LedInTapes(std::span(kThreeFiles).first(1), kPeriod);
+  for (int multiFile : {0, 1}) {
+    SCOPED_TRACE(multiFile);
+    ProcessingContext stopped(reporter);
+    stopped.RequestStop();
+    settings.MultiFile = multiFile;
+    testing::HoldChannels(clip, {tape, tape});
+    const ProcessedRecording processed = ProcessRecording(stopped, clip, settings, LocateRecording(RecordingPath()));
+    EXPECT_FALSE(processed.continueQueue);
+    EXPECT_TRUE(processed.account.interrupted);
+    EXPECT_FALSE(std::filesystem::exists(dir / "!list.log"));
+  }
+}
+
+// A recording that fails to read while it is decoded (cut short, or a
+// failing disk) is marked incomplete, with where and why; the queue goes on.
+TEST_F(Driver, ARecordingThatFailsToReadIsMarkedIncompleteAndTheQueueGoesOn) {
+  const Signal tape = WriteShortTape(kThreeFiles, ShortTapeOptions(kPeriod)).samples;
+  const auto cut = static_cast<std::int64_t>(tape.size() / 2);
+  for (int multiFile : {0, 1}) {
+    SCOPED_TRACE(multiFile);
+    settings.MultiFile = multiFile;
+    testing::HoldChannelsReadableUpTo(clip, {tape}, cut);
+    const ProcessedRecording processed = ProcessClip();
+    EXPECT_TRUE(processed.continueQueue);
+    EXPECT_FALSE(processed.account.interrupted);
+    ASSERT_TRUE(processed.account.readFailure);
+    EXPECT_EQ(processed.account.readFailure->at.Sample(), cut);
+    EXPECT_EQ(processed.account.readFailure->reason, "Input/output error");
   }
 }
 

@@ -6,12 +6,14 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "common/FileNameRules.h"
@@ -106,7 +108,7 @@ TEST(UniquePath, DirectoriesAndLinksTakeANameToo) {
 #endif
   std::filesystem::create_symlink(dir / "nowhere", dir / "L.bin");
   EXPECT_EQ(MakeUniquePath(dir / "L.bin"), dir / "L(1).bin");
-  EXPECT_EQ(WriteUniqueFile(dir / "L.bin", Bytes{1}), dir / "L(1).bin");
+  EXPECT_EQ(WriteUniqueFile(dir / "L.bin", Bytes{1}).path, dir / "L(1).bin");
   EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));  // the link was not followed
 }
 
@@ -118,7 +120,9 @@ TEST(UniquePath, NoNameWhenTheTestCannotTell) {
   // Every path through a link to itself fails with a loop, not with "not found".
   std::filesystem::create_directory_symlink("loop", dir / "loop");
   EXPECT_EQ(MakeUniquePath(dir / "loop" / "HELLO.bin"), std::nullopt);
-  EXPECT_FALSE(WriteUniqueFile(dir / "loop" / "HELLO.bin", Bytes{1}));
+  const UniqueFileWrite written = WriteUniqueFile(dir / "loop" / "HELLO.bin", Bytes{1});
+  EXPECT_FALSE(written.path);
+  EXPECT_EQ(written.failure, std::error_code(ELOOP, std::generic_category()).message());
 }
 
 // A directory in which HELLO.bin and HELLO(1).bin ... HELLO(9999).bin exist.
@@ -133,7 +137,9 @@ TEST(UniquePath, NoNameWhenAllNumbersAreTaken) {
   TakeAllNumbers(dir);
   EXPECT_EQ(MakeUniquePath(dir / "HELLO.bin"), std::nullopt);
   const auto before = DirectoryContents(dir.path());
-  EXPECT_FALSE(WriteUniqueFile(dir / "HELLO.bin", Bytes{1}));
+  const UniqueFileWrite written = WriteUniqueFile(dir / "HELLO.bin", Bytes{1});
+  EXPECT_FALSE(written.path);
+  EXPECT_EQ(written.failure, "every name up to HELLO(9999).bin is taken");
   EXPECT_EQ(DirectoryContents(dir.path()), before);  // no staged file left
 }
 
@@ -156,13 +162,15 @@ TEST(BinLayout, DataTheRecognitionDidNotReachIsZero) {
 class SaveTapeFileTest : public ::testing::Test {
  protected:
   bool Save(std::string_view suffix, const TapeFile& record, const Bytes* data) {
-    return SaveTapeFile(saved, outDir, longLayout, suffix, record, data);
+    last = SaveTapeFile(saved, outDir, longLayout, suffix, record, data);
+    return last.saved;
   }
 
   TempDir dir;
   std::filesystem::path outDir = dir.path();
   bool longLayout = false;
   Tally saved;
+  TapeFileSave last;
 };
 
 struct SavePass {
@@ -282,6 +290,7 @@ TEST_F(SaveTapeFileTest, NothingIsWrittenWhenAllNumbersAreTaken) {
   const auto before = DirectoryContents(dir.path());
   const Bytes data = {1, 2, 3};
   EXPECT_FALSE(Save("", DecodedRecord("HELLO", 0, data), &data));
+  EXPECT_EQ(last.failure, "every name up to HELLO(9999).bin is taken");
   EXPECT_TRUE(saved.empty());
   EXPECT_EQ(DirectoryContents(dir.path()), before);
 }
@@ -292,18 +301,19 @@ TEST_F(SaveTapeFileTest, NothingIsWrittenWhereNoFileCanBeCreated) {
     const char* name;
     std::filesystem::path recordingDir;
     bool mustFail;  // root may write where others may not
+    int error;      // whose words the failure gives
   };
   std::vector<Row> rows = {
-      {"the directory is a file", dir / "plain", true},
-      {"the directory is missing", dir / "missing", true},
+      {"the directory is a file", dir / "plain", true, ENOTDIR},
+      {"the directory is missing", dir / "missing", true, ENOENT},
   };
 #if !defined(_WIN32)
   // Links and directory permissions as POSIX systems have them.
   std::filesystem::create_directory_symlink("loop", dir / "loop");
   std::filesystem::create_directory(dir / "ro");
   std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  rows.push_back({"a loop of links", dir / "loop", true});
-  rows.push_back({"a read-only directory", dir / "ro", ::geteuid() != 0});
+  rows.push_back({"a loop of links", dir / "loop", true, ELOOP});
+  rows.push_back({"a read-only directory", dir / "ro", ::geteuid() != 0, EACCES});
 #endif
   const Bytes data = {1, 2, 3};
   for (const Row& row : rows) {
@@ -312,6 +322,7 @@ TEST_F(SaveTapeFileTest, NothingIsWrittenWhereNoFileCanBeCreated) {
     outDir = row.recordingDir;
     const auto before = DirectoryContents(dir.path());
     EXPECT_FALSE(Save("", DecodedRecord("HELLO", 0, data), &data));
+    EXPECT_EQ(last.failure, std::error_code(row.error, std::generic_category()).message());
     EXPECT_TRUE(saved.empty());
     EXPECT_EQ(DirectoryContents(dir.path()), before);
     EXPECT_EQ(ReadFileBytes(dir / "plain"), "keep");
@@ -351,6 +362,7 @@ TEST_F(SaveTapeFileTest, AFileThatCannotBeWrittenToTheEndIsRemoved) {
     written = Save("", record, &data);
   }
   EXPECT_FALSE(written);
+  EXPECT_EQ(last.failure, std::error_code(EFBIG, std::generic_category()).message());
   EXPECT_TRUE(saved.empty());
   EXPECT_TRUE(DirectoryContents(dir.path()).empty());
   // The same file is written in full once it fits.

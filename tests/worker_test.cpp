@@ -274,8 +274,10 @@ TEST(Worker, APassEndedByItsJobIsFollowedAtOnceByAPassForTheRest) {
   WorkerHarness h;
   AppSettings multiFile;
   multiFile.MultiFile = 1;
+  multiFile.DeepRecovery = 0;
   h.settings.Store(multiFile);
-  // Without any tuning sequence the driver ends the pass in MultiFile mode.
+  // Without any tuning sequence (and deep recovery) the driver ends the pass
+  // in MultiFile mode.
   std::string error;
   ASSERT_TRUE(WriteWavFile(h.dir / "silence.wav", std::vector<Signal>{Signal(50000, 0.0)}, 44100,
                            WavSampleFormat::Pcm16, error))

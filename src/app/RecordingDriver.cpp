@@ -2,6 +2,7 @@
 #include "app/RecordingDriver.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -85,7 +86,9 @@ class RecordingDecoding {
 
  private:
   SweepResult Sweep(const RecordingPiece& piece);
-  bool Recover(ChannelSet& source, const RecoveryStretch& stretch, const Tally& sweepSaved, PieceAccount& piece);
+  std::exception_ptr Recover(ChannelSet& source, const RecoveryStretch& stretch, const Tally& sweepSaved,
+                             PieceAccount& piece);
+  void ReadPiece(ChannelSet& recoverySource, const RecordingPiece& piece, std::int32_t tuneLength);
   void RecoverAroundPiece(ChannelSet& source, const RecordingPiece& piece, std::int32_t tuneLength,
                           const SweepResult& sweep);
   std::optional<RecordingPosition> FurtherTuning(const RecordingPiece& piece, RecordingPosition from);
@@ -112,15 +115,15 @@ SweepResult RecordingDecoding::Sweep(const RecordingPiece& piece) {
   account.end = piece.end;
   account.attempts = std::move(result.attempts);
   account.saved = std::move(result.saved);
-  if (result.stopped) throw StoppedReading();
+  if (result.stopped) std::rethrow_exception(result.stopped);
   return result;
 }
 
 // Reads the stretch again with deep recovery and notes what it did in the
-// piece's account; true when a stop cut it short.
-bool RecordingDecoding::Recover(ChannelSet& source, const RecoveryStretch& stretch, const Tally& sweepSaved,
-                                PieceAccount& piece) {
-  if (stretch.end <= stretch.first) return false;
+// piece's account; the stop that cut it short, if one did.
+std::exception_ptr RecordingDecoding::Recover(ChannelSet& source, const RecoveryStretch& stretch,
+                                              const Tally& sweepSaved, PieceAccount& piece) {
+  if (stretch.end <= stretch.first) return nullptr;
   const DeepRecoveryInputs inputs{settings_, source, context_.Recording(), context_, context_.KeepsTraces()};
   DeepRecoveryResult result = RecoverStretch(inputs, stretch, sweepSaved);
   std::move(result.attempts.begin(), result.attempts.end(), std::back_inserter(piece.attempts));
@@ -156,8 +159,9 @@ void RecordingDecoding::WholeRecording() {
   }
   if (!DeepRecoveryOn()) return;
   ChannelSet source = RecoverySource(clip_, stop_);
-  if (Recover(source, RecoveryStretch{whole.first, whole.end, 0.0}, result.tallies.saved, account_.pieces.back())) {
-    throw StoppedReading();
+  if (std::exception_ptr stopped =
+          Recover(source, RecoveryStretch{whole.first, whole.end, 0.0}, result.tallies.saved, account_.pieces.back())) {
+    std::rethrow_exception(stopped);
   }
 }
 
@@ -185,21 +189,28 @@ void RecordingDecoding::RecoverAroundPiece(ChannelSet& source, const RecordingPi
     PieceAccount before;
     before.number = 0;
     before.end = piece.first;
-    const bool stopped = Recover(source, RecoveryStretch{kRecordingFrame.At(0), piece.first, gate}, {}, before);
+    const std::exception_ptr stopped =
+        Recover(source, RecoveryStretch{kRecordingFrame.At(0), piece.first, gate}, {}, before);
     if (!before.attempts.empty()) account_.pieces.insert(account_.pieces.begin(), std::move(before));
-    if (stopped) throw StoppedReading();
+    if (stopped) std::rethrow_exception(stopped);
   }
-  if (Recover(source, RecoveryStretch{sweep.goodFileEnd.value_or(piece.first), piece.end, gate}, sweep.tallies.saved,
-              account_.pieces.back())) {
-    throw StoppedReading();
+  if (std::exception_ptr stopped = Recover(source, RecoveryStretch{sweep.goodFileEnd.value_or(piece.first), piece.end, gate},
+                                           sweep.tallies.saved, account_.pieces.back())) {
+    std::rethrow_exception(stopped);
   }
+}
+
+void RecordingDecoding::ReadPiece(ChannelSet& recoverySource, const RecordingPiece& piece, std::int32_t tuneLength) {
+  AssignWorkChannels(work_, clip_, piece, stop_, context_.AmpParser(), context_);
+  const SweepResult result = Sweep(piece);
+  if (DeepRecoveryOn()) RecoverAroundPiece(recoverySource, piece, tuneLength, result);
 }
 
 bool RecordingDecoding::Pieces() {
   const RecordingLocation& recording = context_.Recording();
   const ChannelLevels levels = SearchLevels(clip_, stop_);
   std::optional<TapeStart> next = NextTapeStart(levels, 0);
-  if (!next) {
+  if (!next && !DeepRecoveryOn()) {
     context_.SetStage("Настроечная последовательность не найдена.");
     AppendToLog(recording.logs.list, ListLogTuningNotFound(Utf8FromPath(recording.path)), context_);
     return false;
@@ -207,14 +218,19 @@ bool RecordingDecoding::Pieces() {
   // One source for every stretch deep recovery reads, so that its buffers
   // are made once.
   ChannelSet recoverySource = RecoverySource(clip_, stop_);
+  if (!next) {
+    // The search wants a longer, cleaner tuning than the sweep and deep
+    // recovery read: the recording is read whole, as one piece, so that this
+    // mode reads at least what whole-recording mode does.
+    ReadPiece(recoverySource, RecordingPiece{1, false, kRecordingFrame.At(0), kRecordingFrame.At(clip_.SampleCount())},
+              0);
+  }
   for (std::int32_t number = 1; next; ++number) {
     const TapeStart start = *next;
     next = NextTapeStart(levels, start.start + start.tuneLength);
     const std::int32_t end = next ? next->start : clip_.SampleCount();
-    const RecordingPiece piece{number, false, kRecordingFrame.At(start.start), kRecordingFrame.At(end)};
-    AssignWorkChannels(work_, clip_, piece, stop_, context_.AmpParser(), context_);
-    const SweepResult result = Sweep(piece);
-    if (DeepRecoveryOn()) RecoverAroundPiece(recoverySource, piece, start.tuneLength, result);
+    ReadPiece(recoverySource, RecordingPiece{number, false, kRecordingFrame.At(start.start), kRecordingFrame.At(end)},
+              start.tuneLength);
   }
   context_.AppendWorkLog("Конец кассеты.\r\n");
   AppendToLog(recording.logs.list, ListLogEndOfTape(), context_);
@@ -241,6 +257,9 @@ ProcessedRecording ProcessRecording(ProcessingContext& context, const AudioClip&
     } else {
       processed.continueQueue = decoding.Pieces();
     }
+  } catch (const ReadingFailed& failure) {
+    const auto frame = static_cast<std::int32_t>(std::clamp<std::int64_t>(failure.Frame(), 0, clip.SampleCount()));
+    account.readFailure = ReadFailure{kRecordingFrame.At(frame), failure.Reason()};
   } catch (const StoppedReading&) {
     processed.continueQueue = false;
     account.interrupted = true;

@@ -153,14 +153,18 @@ int RunDecodeCommand(int argc, char** argv) {
     RemoveStagedFiles();
     std::_Exit(kExitInterrupted);
   });
-  if (!finished) return kExitInterrupted;
-
-  if (verbosity != Verbosity::Quiet && total > 0) reporter.PrintMessage(RunTotalsLine(run));
+  // What was done is reported even after an interrupt.
+  const std::size_t notBegun = total - run.size();
+  if (verbosity != Verbosity::Quiet && total > 0) reporter.PrintMessage(RunTotalsLine(run, notBegun));
   if (request->json) std::fputs(JsonDocument(run).c_str(), stdout);
+  if (!finished) return kExitInterrupted;
   const bool everyOneGaveFiles = std::all_of(run.begin(), run.end(), [](const RecordingOutcome& outcome) {
     return outcome.loaded && FilesWritten(outcome.account) > 0;
   });
-  return saved && inputs.emptyFolders.empty() && total > 0 && everyOneGaveFiles ? 0 : 1;
+  const bool nothingLost = std::none_of(run.begin(), run.end(), [](const RecordingOutcome& outcome) {
+    return FilesNotWritten(outcome.account) > 0 || outcome.account.readFailure;
+  });
+  return saved && inputs.emptyFolders.empty() && total > 0 && everyOneGaveFiles && nothingLost ? 0 : 1;
 }
 
 }  // namespace varnetta

@@ -31,9 +31,11 @@ void DrawPictures(const RecordingAccount& account, bool all, TerminalReporter& r
     const std::string svg = SignalPicture(account, piece, *attempt, Language::English);
     const std::filesystem::path wanted = PictureName(account, piece);
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
-    if (!WriteUniqueFile(wanted, bytes)) {
-      reporter.PrintMessage(FormatText("varnetta-cli: cannot write the picture %s\n",
-                                       ReplaceControlCharacters(Utf8FromPath(wanted)).c_str()));
+    const UniqueFileWrite written = WriteUniqueFile(wanted, bytes);
+    if (!written.path) {
+      reporter.PrintMessage(FormatText("varnetta-cli: %s: cannot write the picture: %s\n",
+                                       ReplaceControlCharacters(Utf8FromPath(wanted)).c_str(),
+                                       written.failure.c_str()));
     }
   }
 }

@@ -38,11 +38,23 @@ std::string NameText(const TapeName& name) {
 }
 
 std::string SavedLine(const SavedFile& file) {
-  return FormatText("  %s: \"%s\", address %o, length %o (octal), %s, read by %s\n",
-                    ReplaceControlCharacters(Utf8FromPath(file.path)).c_str(), NameText(file.fields.name).c_str(),
-                    unsigned{file.fields.address}, unsigned{file.fields.length},
+  const std::string where =
+      file.Written() ? ReplaceControlCharacters(Utf8FromPath(file.path)) : "NOT SAVED (" + file.writeFailure + ")";
+  return FormatText("  %s: \"%s\", address %o, length %o (octal), %s, read by %s\n", where.c_str(),
+                    NameText(file.fields.name).c_str(), unsigned{file.fields.address}, unsigned{file.fields.length},
                     std::string(VerdictText(file.verdict, Language::English)).c_str(),
                     AnalysisText(file.signal, Language::English).c_str());
+}
+
+// What cut the reading of the recording short, if anything did.
+std::string IncompleteLine(const RecordingAccount& account) {
+  if (account.readFailure) {
+    return FormatText("  incomplete: the recording could not be read from %s on: %s\n",
+                      Position(account.readFailure->at, account.sampleRate).c_str(),
+                      account.readFailure->reason.c_str());
+  }
+  if (account.interrupted) return "  interrupted: what follows the last file listed was not read\n";
+  return {};
 }
 
 // Why nothing came of the attempts, and where the furthest stopped.
@@ -74,7 +86,11 @@ std::string RecordingSummary(const RecordingOutcome& outcome) {
   const RecordingAccount& account = outcome.account;
   const std::string shown = ReplaceControlCharacters(outcome.path);
   const std::int32_t files = FilesWritten(account);
-  if (files == 0) {
+  const std::int32_t notWritten = FilesNotWritten(account);
+  if (account.interrupted && files == 0 && notWritten == 0) {
+    return FormatText("varnetta-cli: %s: interrupted before any file was read\n", shown.c_str());
+  }
+  if (files == 0 && notWritten == 0) {
     // The list log's word on it, as the sweep wrote it.
     const bool swept = std::any_of(account.pieces.begin(), account.pieces.end(), [](const PieceAccount& piece) {
       return std::any_of(piece.attempts.begin(), piece.attempts.end(),
@@ -83,13 +99,17 @@ std::string RecordingSummary(const RecordingOutcome& outcome) {
     const std::string_view listLog = swept ? kListLogNothingSaved : kListLogTuningNotFound;
     return FormatText("varnetta-cli: nothing recovered from %s: %s (\"%.*s\")\n", shown.c_str(),
                       FurthestText(FurthestAttempt(account), account.sampleRate).c_str(),
-                      static_cast<int>(listLog.size()), listLog.data());
+                      static_cast<int>(listLog.size()), listLog.data()) +
+           IncompleteLine(account);
   }
-  std::string text = FormatText("varnetta-cli: %s: %d file%s saved\n", shown.c_str(), files, files == 1 ? "" : "s");
+  std::string text = FormatText("varnetta-cli: %s: %d file%s saved", shown.c_str(), files, files == 1 ? "" : "s");
+  if (notWritten > 0) text += FormatText(", %d read but not saved", notWritten);
+  text += "\n";
   for (const PieceAccount& piece : account.pieces) {
     for (const SavedFile& file : piece.saved) text += SavedLine(file);
   }
   if (account.multiFile) text += EmptyPieceLines(account);
+  text += IncompleteLine(account);
   if (account.moreTuningAt) {
     text += FormatText("  note: another tuning sequence starts at %s, after the file that was read: the recording "
                        "may hold more files, which --multi-file reads\n",
@@ -98,19 +118,26 @@ std::string RecordingSummary(const RecordingOutcome& outcome) {
   return text;
 }
 
-std::string RunTotalsLine(const RunRecord& run) {
-  const auto recordings = static_cast<std::int32_t>(run.size());
+std::string RunTotalsLine(const RunRecord& run, std::size_t notBegun) {
+  const auto recordings = static_cast<std::int32_t>(run.size() + notBegun);
   std::int32_t unreadable = 0;
   std::int32_t gaveNothing = 0;
+  std::int32_t notWritten = 0;
+  std::int32_t incomplete = 0;
   std::int32_t byVerdict[4] = {};  // indexed by FileVerdict
   for (const RecordingOutcome& outcome : run) {
     if (!outcome.loaded) {
       ++unreadable;
       continue;
     }
-    if (FilesWritten(outcome.account) == 0) ++gaveNothing;
+    const std::int32_t unsaved = FilesNotWritten(outcome.account);
+    if (FilesWritten(outcome.account) == 0 && unsaved == 0) ++gaveNothing;
+    notWritten += unsaved;
+    if (outcome.account.readFailure) ++incomplete;
     for (const PieceAccount& piece : outcome.account.pieces) {
-      for (const SavedFile& file : piece.saved) ++byVerdict[static_cast<int>(file.verdict)];
+      for (const SavedFile& file : piece.saved) {
+        if (file.Written()) ++byVerdict[static_cast<int>(file.verdict)];
+      }
     }
   }
   std::int32_t files = 0;
@@ -126,8 +153,15 @@ std::string RunTotalsLine(const RunRecord& run) {
   std::string line = FormatText("varnetta-cli: %d recording%s: %d file%s saved", recordings,
                                 recordings == 1 ? "" : "s", files, files == 1 ? "" : "s");
   if (!kinds.empty()) line += " (" + kinds + ")";
+  if (notWritten > 0) line += FormatText(", %d read but not saved", notWritten);
   if (gaveNothing > 0) line += FormatText(", %d gave nothing", gaveNothing);
+  if (incomplete > 0) line += FormatText(", %d could not be read to the end", incomplete);
   if (unreadable > 0) line += FormatText(", %d could not be read", unreadable);
+  const auto interrupted = std::count_if(run.begin(), run.end(), [](const RecordingOutcome& outcome) {
+    return outcome.account.interrupted;
+  });
+  if (interrupted > 0) line += FormatText(", %d interrupted", static_cast<int>(interrupted));
+  if (notBegun > 0) line += FormatText(", %d not begun", static_cast<int>(notBegun));
   return line + "\n";
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "results/RunRecord.h"
@@ -16,8 +17,9 @@ namespace varnetta {
 // not load: the reader said why.
 std::string RecordingSummary(const RecordingOutcome& outcome);
 
-// The run's last line: its recordings, the files saved by verdict, and the
-// recordings that gave nothing or could not be read.
-std::string RunTotalsLine(const RunRecord& run);
+// The run's last line: its recordings, the files saved by verdict, those
+// read but not saved, the recordings that gave nothing or could not be read,
+// and those an interrupt left unread (notBegun).
+std::string RunTotalsLine(const RunRecord& run, std::size_t notBegun = 0);
 
 }  // namespace varnetta

@@ -82,12 +82,25 @@ void ResultsTable::AddRecording(const RecordingOutcome& outcome) {
   for (int p = 0; p < static_cast<int>(account->pieces.size()); ++p) {
     const PieceAccount& piece = account->pieces[static_cast<std::size_t>(p)];
     for (const SavedFile& file : piece.saved) {
-      AddRow({recording, NameText(file.fields.name), Octal(file.fields.address), Octal(file.fields.length),
-              FromUtf8(VerdictText(file.verdict, Language::Russian)), AnalysisCell(file.signal), PathText(file.path)},
-             {account, p, PathText(file.path.parent_path())});
+      QString result = FromUtf8(VerdictText(file.verdict, Language::Russian));
+      if (!file.Written()) result = QStringLiteral("НЕ СОХРАНЁН (%1): %2").arg(FromUtf8(file.writeFailure), result);
+      AddRow({recording, NameText(file.fields.name), Octal(file.fields.address), Octal(file.fields.length), result,
+              AnalysisCell(file.signal), PathText(file.path)},
+             {account, p, PathText(file.Written() ? file.path.parent_path() : account->outputDir)});
     }
     // What deep recovery tried before a side's first tuning is no piece of its own.
     if (piece.saved.empty() && piece.number > 0) AddNothingRow(recording, account, p);
+  }
+  if (account->readFailure) {
+    AddRow({recording, QStringLiteral("—"), {}, {},
+            QStringLiteral("запись прочитана не до конца: с %1 не читается: %2")
+                .arg(FromUtf8(TimeOf(account->readFailure->at, account->sampleRate)),
+                     FromUtf8(account->readFailure->reason))},
+           {account, -1, PathText(account->outputDir)});
+  }
+  if (account->interrupted) {
+    AddRow({recording, QStringLiteral("—"), {}, {}, QStringLiteral("прервано: дальше запись не читалась")},
+           {account, -1, PathText(account->outputDir)});
   }
   if (account->moreTuningAt) AddMoreFilesRow(recording, account);
 }

@@ -235,10 +235,9 @@ void ReadRuns(const DeepRecoveryInputs& in, std::vector<ToneRun> runs, std::int3
     const bool save = verdict == ReadingVerdict::Good ||
                       (in.settings.IgnoreCRC != 0 && !SweepSavedChecksum(sweepSaved, best.record.checksum));
     if (!save) continue;
-    if (std::optional<SavedFile> file = SaveReading(output, best, read.signal, FileVerdictOf(verdict))) {
-      if (reentries[r] >= 0) file->reacquired.push_back(kRecordingFrame.At(reentries[r]));
-      result.saved.push_back(std::move(*file));
-    }
+    SavedFile file = SaveReading(output, best, read.signal, FileVerdictOf(verdict));
+    if (reentries[r] >= 0) file.reacquired.push_back(kRecordingFrame.At(reentries[r]));
+    NoteFile(result.saved, std::move(file));
   }
 }
 
@@ -267,7 +266,7 @@ DeepRecoveryResult RecoverStretch(const DeepRecoveryInputs& in, const RecoverySt
     in.report.AppendWorkLog(StretchText(first, end, runs.size()));
     ReadRuns(in, std::move(runs), first, end, sweepSaved, result);
   } catch (const StoppedReading&) {
-    result.stopped = true;
+    result.stopped = std::current_exception();
   }
   return result;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "common/ChannelProducer.h"
@@ -36,9 +37,9 @@ struct DeepRecoveryInputs {
 struct DeepRecoveryResult {
   std::vector<AnalysisAttempt> attempts;
   std::vector<SavedFile> saved;
-  // A stop was requested (StoppedReading): the attempt it cut short, if one
-  // was under way, is the last, with StopReason::Stopped.
-  bool stopped = false;
+  // The stop (StoppedReading, or ReadingFailed) that ended it: the attempt
+  // it cut short, if one was under way, is the last, with StopReason::Stopped.
+  std::exception_ptr stopped;
 };
 
 // Looks for tape files in the stretch with the slot decoder: at every steady

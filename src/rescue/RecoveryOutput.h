@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <optional>
-
 #include "results/RecordingAccount.h"
 #include "results/RecordingLocation.h"
 #include "results/StageReport.h"
@@ -18,8 +16,8 @@ struct RecoveryOutput {
 };
 
 // Writes the reading as a ".bin" named for its verdict and tells the work log
-// and the list log; the file written, or none when it could not be written.
-std::optional<SavedFile> SaveReading(const RecoveryOutput& output, const SymbolReading& reading,
-                                     const SignalRead& signal, FileVerdict verdict);
+// and the list log; the file written, or the reading and why it could not be.
+SavedFile SaveReading(const RecoveryOutput& output, const SymbolReading& reading, const SignalRead& signal,
+                      FileVerdict verdict);
 
 }  // namespace varnetta

@@ -83,7 +83,7 @@ Json FileJson(const SavedFile& file, std::uint32_t rate) {
   Json nameBytes = Json::array();
   for (std::uint8_t byte : file.fields.name) nameBytes.push_back(byte);
   const bool deepRecovery = ByDeepRecovery(file.signal);
-  Json json{{"path", Utf8FromPath(file.path)},
+  Json json{{"path", file.Written() ? Json(Utf8FromPath(file.path)) : Json(nullptr)},
             {"name", TapeNameToText(file.fields.name)},
             {"nameBytes", nameBytes},
             {"address", file.fields.address},
@@ -96,6 +96,12 @@ Json FileJson(const SavedFile& file, std::uint32_t rate) {
             {"deepRecovery", deepRecovery},
             {"tuningStart", PositionJson(file.tuningStart, rate)},
             {"end", PositionJson(file.end, rate)}};
+  if (!file.Written()) {
+    // Read, but not on disk: what its name would have said, and why.
+    json["readAs"] = json["verdict"];
+    json["verdict"] = "not-saved";
+    json["error"] = file.writeFailure;
+  }
   if (deepRecovery) {
     json["bitConfidence"] = Json{{"lowest", file.minConfidence}, {"mean", file.meanConfidence}};
     Json reacquired = Json::array();
@@ -117,6 +123,12 @@ Json PieceJson(const PieceAccount& piece, std::uint32_t rate) {
               {"files", files}};
 }
 
+// Where and why the recording could not be read to its end; null when it was.
+Json IncompleteJson(const std::optional<ReadFailure>& failure, std::uint32_t rate) {
+  if (!failure) return nullptr;
+  return Json{{"at", PositionJson(failure->at, rate)}, {"error", failure->reason}};
+}
+
 }  // namespace
 
 Json RecordingJson(const RecordingOutcome& outcome) {
@@ -133,7 +145,9 @@ Json RecordingJson(const RecordingOutcome& outcome) {
               {"length", PositionJson(RecordingPosition(account.samples), rate)},
               {"multiFile", account.multiFile},
               {"pieces", pieces},
-              {"moreTuningAt", PositionJson(account.moreTuningAt, rate)}};
+              {"moreTuningAt", PositionJson(account.moreTuningAt, rate)},
+              {"interrupted", account.interrupted},
+              {"incomplete", IncompleteJson(account.readFailure, rate)}};
 }
 
 std::string JsonDocument(const RunRecord& run) {

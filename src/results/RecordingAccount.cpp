@@ -8,10 +8,32 @@
 
 namespace varnetta {
 
-std::int32_t FilesWritten(const RecordingAccount& account) {
+namespace {
+
+std::int32_t CountFiles(const RecordingAccount& account, bool written) {
   std::int32_t files = 0;
-  for (const PieceAccount& piece : account.pieces) files += static_cast<std::int32_t>(piece.saved.size());
+  for (const PieceAccount& piece : account.pieces) {
+    files += static_cast<std::int32_t>(std::count_if(piece.saved.begin(), piece.saved.end(),
+                                                     [&](const SavedFile& file) { return file.Written() == written; }));
+  }
   return files;
+}
+
+}  // namespace
+
+std::int32_t FilesWritten(const RecordingAccount& account) { return CountFiles(account, true); }
+
+std::int32_t FilesNotWritten(const RecordingAccount& account) { return CountFiles(account, false); }
+
+void NoteFile(std::vector<SavedFile>& files, SavedFile file) {
+  const auto unwritten = std::find_if(files.begin(), files.end(), [&](const SavedFile& noted) {
+    return !noted.Written() && noted.fields.checksum == file.fields.checksum;
+  });
+  if (unwritten == files.end()) {
+    files.push_back(std::move(file));
+  } else if (file.Written()) {
+    *unwritten = std::move(file);
+  }
 }
 
 std::string_view VerdictSuffix(FileVerdict verdict) {

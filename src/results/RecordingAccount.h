@@ -26,9 +26,12 @@ enum class FileVerdict {
   Unsure,          // "_Unsure": its checksum matches, some bits were close calls
 };
 
-// One file written.
+// One file read to be saved, and where it went.
 struct SavedFile {
-  std::filesystem::path path;
+  std::filesystem::path path;  // empty when it could not be written
+  // Why it could not be written, in the system's words ("No space left on
+  // device"); empty once written.
+  std::string writeFailure;
   TapeFields fields;  // the checksum as read from the tape
   std::uint16_t computedChecksum = 0;
   FileVerdict verdict = FileVerdict::Good;
@@ -40,6 +43,8 @@ struct SavedFile {
   float minConfidence = 0;
   float meanConfidence = 0;
   std::vector<RecordingPosition> reacquired;
+
+  bool Written() const { return writeFailure.empty(); }
 };
 
 // The recording as one piece, or one piece of it in multi-file mode.
@@ -59,6 +64,13 @@ struct Envelope {
   std::vector<float> high;
 };
 
+// Where the recording could no longer be read while it was decoded, and the
+// system's reason.
+struct ReadFailure {
+  RecordingPosition at;
+  std::string reason;
+};
+
 struct RecordingAccount {
   std::filesystem::path path;
   std::filesystem::path outputDir;  // where its files and logs went
@@ -74,11 +86,20 @@ struct RecordingAccount {
   // A stop was requested while it was read: what it holds is what was read
   // until then.
   bool interrupted = false;
+  // It could not be read to its end: what it holds is what was read until
+  // then.
+  std::optional<ReadFailure> readFailure;
   std::optional<Envelope> envelope;  // when traces were asked for
 };
 
 // The number of files saved from the recording.
 std::int32_t FilesWritten(const RecordingAccount& account);
+// The number of files read from it that could not be written.
+std::int32_t FilesNotWritten(const RecordingAccount& account);
+
+// Notes a file of a piece: one that could not be written is noted once per
+// tape checksum, and a later write of that checksum takes its place.
+void NoteFile(std::vector<SavedFile>& files, SavedFile file);
 
 // The suffix a verdict gives a file name ("" for a good file).
 std::string_view VerdictSuffix(FileVerdict verdict);

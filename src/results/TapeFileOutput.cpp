@@ -24,19 +24,26 @@ TallyEntry NewEntry(std::string name, const TapeFields& record) {
 
 }  // namespace
 
-bool SaveTapeFile(Tally& savedTally, const std::filesystem::path& dir, bool longLayout, std::string_view suffix,
-                  const TapeFields& record, const std::vector<std::uint8_t>* data) {
-  if (data == nullptr) return false;
+TapeFileSave SaveTapeFile(Tally& savedTally, const std::filesystem::path& dir, bool longLayout,
+                          std::string_view suffix, const TapeFields& record, const std::vector<std::uint8_t>* data) {
+  TapeFileSave save;
+  if (data == nullptr) return save;
   TallyEntry* repeat = FindEntry(savedTally, [&](const TallyEntry& e) { return e.checksum == record.checksum; });
   if (repeat != nullptr) {
     ++repeat->count;
-    return true;
+    save.saved = true;
+    return save;
   }
-  const std::optional<std::filesystem::path> written =
+  UniqueFileWrite written =
       WriteUniqueFile(dir / PathFromUtf8(BinFileName(record.name, suffix)), EncodeBinFile(record, *data, longLayout));
-  if (!written) return false;
-  savedTally.push_back(NewEntry(Utf8FromPath(written->filename()), record));
-  return true;
+  if (!written.path) {
+    save.failure = std::move(written.failure);
+    return save;
+  }
+  savedTally.push_back(NewEntry(Utf8FromPath(written.path->filename()), record));
+  save.saved = true;
+  save.written = std::move(written.path);
+  return save;
 }
 
 void NoteFailure(Tally& failureTally, const TapeFields& record) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace varnetta {
 
@@ -20,13 +21,18 @@ inline constexpr int kHighestUniqueNumber = 9999;
 // links): then no free name is known.
 std::optional<std::filesystem::path> MakeUniquePath(const std::filesystem::path& wanted);
 
+// Where WriteUniqueFile put a file, or why it could not.
+struct UniqueFileWrite {
+  std::optional<std::filesystem::path> path;  // the name given
+  std::string failure;                        // otherwise why, such as "No space left on device"
+};
+
 // Writes bytes as a new file under the name MakeUniquePath would choose. The
 // file is written under a temporary name in the same folder and given its
 // name only when it is complete; when that name is taken meanwhile, the next
-// number is tried. Never opens or replaces anything that existed before. The
-// name given, or nothing when no name is free or the file cannot be written
-// (then nothing of it is left behind).
-std::optional<std::filesystem::path> WriteUniqueFile(const std::filesystem::path& wanted,
-                                                     std::span<const std::uint8_t> bytes);
+// number is tried. Never opens or replaces anything that existed before.
+// When no name is free or the file cannot be written, nothing of it is left
+// behind.
+UniqueFileWrite WriteUniqueFile(const std::filesystem::path& wanted, std::span<const std::uint8_t> bytes);
 
 }  // namespace varnetta

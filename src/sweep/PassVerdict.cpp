@@ -65,12 +65,11 @@ PassEffect ActOnRecognition(const PassOutput& output, RecognitionStage stage, co
   output.report.SetStage(verdict.message);
   output.report.AppendWorkLog(std::string(verdict.message) + "\r\n");
   if (verdict.saveSuffix) {
-    Tally& saved = output.tallies.saved;
-    const std::size_t before = saved.size();
-    const bool written = SaveTapeFile(saved, output.dir, output.settings.UseLongBinFormat != 0, *verdict.saveSuffix,
-                                      record, data);
-    output.report.AppendWorkLog(written ? verdict.savedMessage : kWorkLogFileNotSaved);
-    if (saved.size() > before) effect.written = output.dir / saved.back().name;
+    TapeFileSave save = SaveTapeFile(output.tallies.saved, output.dir, output.settings.UseLongBinFormat != 0,
+                                     *verdict.saveSuffix, record, data);
+    output.report.AppendWorkLog(save.saved ? verdict.savedMessage : kWorkLogFileNotSaved);
+    effect.written = std::move(save.written);
+    effect.writeFailure = std::move(save.failure);
     effect.verdict = verdict.saved;
   }
   if (verdict.countsAsFailure) NoteFailure(output.tallies.failures, record);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "results/RecordingAccount.h"
@@ -30,6 +31,8 @@ struct PassEffect {
   // The file it wrote, when it was the first pass of the sweep to read that
   // tape file, and what its name says of it.
   std::optional<std::filesystem::path> written;
+  // Why the file the pass was to write could not be written.
+  std::string writeFailure;
   FileVerdict verdict = FileVerdict::Good;
   // The setting that saves the pass's reading when it is not good.
   SaveOverride saveOverride = SaveOverride::None;

@@ -175,15 +175,17 @@ bool CommitPass(const SweepInputs& in, const RecordingPiece& piece, const Pass& 
   attempt.marks = MarksOf(recognition.record, frame);
   attempt.stop = stop;
   attempt.trace = std::move(recognition.trace);
-  if (effect.written) {
-    SavedFile& file = result.saved.emplace_back();
-    file.path = *effect.written;
+  if (effect.written || !effect.writeFailure.empty()) {
+    SavedFile file;
+    file.path = effect.written.value_or(std::filesystem::path());
+    file.writeFailure = effect.writeFailure;
     file.fields = recognition.record;
     file.computedChecksum = effect.computedChecksum;
     file.verdict = effect.verdict;
     file.signal = pass.signal;
     file.tuningStart = attempt.marks.tuningStart;
     file.end = stop;
+    NoteFile(result.saved, std::move(file));
   }
   return effect.checksumMatches;
 }
@@ -254,7 +256,7 @@ SweepResult RunSweep(const SweepInputs& in, const RecordingPiece& piece) {
   try {
     Sweep(in, piece, result);
   } catch (const StoppedReading&) {
-    result.stopped = true;
+    result.stopped = std::current_exception();
   }
   return result;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,10 +38,10 @@ struct SweepInputs {
 };
 
 struct SweepResult {
-  // A stop was requested (StoppedReading): no summary was written, and the
-  // pass it cut short, if one was under way, is the last attempt, with
-  // StopReason::Stopped.
-  bool stopped = false;
+  // The stop (StoppedReading, or ReadingFailed) that ended it: no summary
+  // was written, and the pass it cut short, if one was under way, is the
+  // last attempt, with StopReason::Stopped.
+  std::exception_ptr stopped;
   SweepTallies tallies;
   // What each pass read and where it stopped, in pass order, and the files
   // written.

@@ -276,6 +276,29 @@ class ResultsWindowTest : public QObject {
                             "остановка на 00:01.500"));
     QCOMPARE(table.item(0, 5)->text(), QStringLiteral("глубокое восстановление (Микс)"));
   }
+
+  // A file read but not written, and a recording that could not be read to
+  // its end, each get a row that says why.
+  void namesWhatWasLostWithTheSystemsReason() {
+    RecordingOutcome outcome;
+    outcome.loaded = true;
+    RecordingAccount& account = outcome.account;
+    account.path = *work_ / "full.wav";
+    account.outputDir = work_->path();
+    account.sampleRate = kSampleRate;
+    account.samples = 10 * static_cast<std::int32_t>(kSampleRate);
+    SavedFile& file = account.pieces.emplace_back().saved.emplace_back();
+    file.writeFailure = "No space left on device";
+    account.readFailure = ReadFailure{RecordingPosition(static_cast<std::int32_t>(kSampleRate) * 2), "Input/output error"};
+    outcome.path = account.path.string();
+    ResultsTable table;
+    table.AddRecording(outcome);
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.item(0, 4)->text(), QStringLiteral("НЕ СОХРАНЁН (No space left on device): успешно"));
+    QCOMPARE(table.item(0, 6)->text(), QString());
+    QCOMPARE(table.item(1, 4)->text(),
+             QStringLiteral("запись прочитана не до конца: с 00:02.000 не читается: Input/output error"));
+  }
 };
 
 }  // namespace varnetta
