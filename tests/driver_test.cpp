@@ -252,5 +252,20 @@ TEST_F(Driver, ARecordingThatFailsToReadIsMarkedIncompleteAndTheQueueGoesOn) {
   }
 }
 
+// Another run appending to the same list log meanwhile never puts its lines
+// among those of one piece: a piece's lines, and the last piece's with the
+// end of the tape, go in as one block.
+TEST_F(Driver, AnotherRunsListLogLinesNeverComeAmongAPiecesLines) {
+  const Signal tape = WriteShortTape(std::span(kThreeFiles).first(2), ShortTapeOptions(kPeriod)).samples;
+  const std::vector<std::int32_t> starts = TapeStarts(tape);
+  ASSERT_EQ(starts.size(), 2u);
+  const std::string other = "/elsewhere/other.wav:\tНе удалось.\n";
+  reporter.StopOnPaneText([&] { ASSERT_FALSE(AppendToLogFile(dir / "!list.log", other)); }, "Конец кассеты.");
+  ProcessChannels({tape});
+  const auto end = static_cast<std::int32_t>(tape.size());
+  EXPECT_EQ(ListLog(), Stored(RecordingText() + "\n" + SegmentHead(1, starts[0], starts[1]) + "ONE.bin\t\t1000\t36\n" +
+                              other + SegmentHead(2, starts[1], end) + "TWO.bin\t\t2000\t50\n" + "Конец кассеты.\n"));
+}
+
 }  // namespace
 }  // namespace varnetta

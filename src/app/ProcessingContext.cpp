@@ -2,6 +2,7 @@
 #include "app/ProcessingContext.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "common/PathText.h"
@@ -15,6 +16,9 @@ namespace varnetta {
 void ProcessingContext::BeginRecording(const AppSettings& settings, RecordingLocation recording) {
   settings_ = settings;
   recording_ = std::move(recording);
+  // A recording's list-log lines go in as one block (a piece's, in
+  // multi-file mode), whatever other runs append meanwhile.
+  recording_.logs.list.block = std::make_shared<LogBlock>();
   ampParser_.SetTolerances(TolerancesOf(settings_));
 }
 

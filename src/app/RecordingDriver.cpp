@@ -201,6 +201,9 @@ void RecordingDecoding::RecoverAroundPiece(ChannelSet& source, const RecordingPi
 }
 
 void RecordingDecoding::ReadPiece(ChannelSet& recoverySource, const RecordingPiece& piece, std::int32_t tuneLength) {
+  // The pieces before are done: a kill loses none of their lines. The last
+  // goes in with the end of the tape.
+  WriteLogBlock(context_.Recording().logs.list, context_);
   AssignWorkChannels(work_, clip_, piece, stop_, context_.AmpParser(), context_);
   const SweepResult result = Sweep(piece);
   if (DeepRecoveryOn()) RecoverAroundPiece(recoverySource, piece, tuneLength, result);
@@ -264,6 +267,7 @@ ProcessedRecording ProcessRecording(ProcessingContext& context, const AudioClip&
     processed.continueQueue = false;
     account.interrupted = true;
   }
+  WriteLogBlock(context.Recording().logs.list, context);
   return processed;
 }
 

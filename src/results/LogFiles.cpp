@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kIsTheRecording = "it is the recording itself";
 
 LogFile FixedLog(const std::filesystem::path& dir, std::string_view name, const std::string& recordingName) {
-  LogFile log{dir / name, {}};
+  LogFile log{dir / name, {}, nullptr};
   if (EqualsIgnoringCase(name, recordingName)) log.refusal = kIsTheRecording;
   return log;
 }
@@ -33,7 +33,7 @@ RecordingLogs LogsBeside(const std::filesystem::path& recordingPath) {
   std::string name = Utf8FromPath(recordingPath.filename().replace_extension(".log"));
   if (Collides(name, recordingName)) name = recordingName + ".log";
   return {FixedLog(dir, kListLogFileName, recordingName), FixedLog(dir, kWorkLogFileName, recordingName),
-          LogFile{dir / PathFromUtf8(name), {}}};
+          LogFile{dir / PathFromUtf8(name), {}, nullptr}};
 }
 
 RecordingLogs LogsIn(const std::filesystem::path& dir, const std::filesystem::path& recordingPath) {
@@ -50,7 +50,9 @@ std::optional<std::string> AppendToLogFile(const std::filesystem::path& file, st
   return AppendToRegularFile(file, EncodeLogText(utf8Text));
 }
 
-void AppendToLog(const LogFile& log, std::string_view utf8Text, StageReport& report) {
+namespace {
+
+void AppendNow(const LogFile& log, std::string_view utf8Text, StageReport& report) {
   if (utf8Text.empty()) return;
   if (!log.refusal.empty()) {
     report.ReportSkippedLog(log.path, log.refusal);
@@ -59,6 +61,22 @@ void AppendToLog(const LogFile& log, std::string_view utf8Text, StageReport& rep
   if (const std::optional<std::string> problem = AppendToLogFile(log.path, utf8Text)) {
     report.ReportSkippedLog(log.path, *problem);
   }
+}
+
+}  // namespace
+
+void AppendToLog(const LogFile& log, std::string_view utf8Text, StageReport& report) {
+  if (log.block) {
+    log.block->text += utf8Text;
+  } else {
+    AppendNow(log, utf8Text, report);
+  }
+}
+
+void WriteLogBlock(const LogFile& log, StageReport& report) {
+  if (!log.block) return;
+  AppendNow(log, log.block->text, report);
+  log.block->text.clear();
 }
 
 }  // namespace varnetta

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,11 +15,19 @@ namespace varnetta {
 inline constexpr std::string_view kWorkLogFileName = "!processing.log";
 inline constexpr std::string_view kListLogFileName = "!list.log";
 
+// Texts of one log gathered to be appended in one piece, so that another run
+// appending to the same log never puts its lines among them.
+struct LogBlock {
+  std::string text;
+};
+
 // One log file of a recording. A log that would be the recording itself is
-// never written: refusal says why.
+// never written: refusal says why. A log with a block gathers its texts there
+// until WriteLogBlock.
 struct LogFile {
   std::filesystem::path path;
   std::string refusal;
+  std::shared_ptr<LogBlock> block;
 };
 
 // The list log, the work log and the recording log of a recording, beside it.
@@ -44,9 +53,12 @@ RecordingLogs LogsIn(const std::filesystem::path& dir, const std::filesystem::pa
 // otherwise why not.
 std::optional<std::string> AppendToLogFile(const std::filesystem::path& file, std::string_view utf8Text);
 
-// The same for a log of a recording. A log that cannot be used is skipped and
-// reported; the processing goes on regardless, as a lost log line must not
-// stop it.
+// The same for a log of a recording (into its block, when it has one). A log
+// that cannot be used is skipped and reported; the processing goes on
+// regardless, as a lost log line must not stop it.
 void AppendToLog(const LogFile& log, std::string_view utf8Text, StageReport& report);
+
+// Appends what the log's block gathered, in one piece, and empties the block.
+void WriteLogBlock(const LogFile& log, StageReport& report);
 
 }  // namespace varnetta
