@@ -65,7 +65,7 @@ TEST_F(CommandLine, ASaveThatFailsEndsTheRunWithOneAfterTheDecoding) {
       {"the settings folder cannot be made",
        {"XDG_CONFIG_HOME=" + (dir / "not-a-folder").string(), "HOME=" + (dir / "home").string()},
        "varnetta-cli: cannot save the settings to " + (dir / "not-a-folder" / "Orlenvik" / "Varnetta.conf").string() +
-           "\n"},
+           ": " + (dir / "not-a-folder").string() + " is not a folder\n"},
       {"no settings folder is known", {"XDG_CONFIG_HOME", "HOME"},
        "varnetta-cli: cannot save the settings: no settings folder is known (neither XDG_CONFIG_HOME nor HOME is set "
        "to an absolute path)\n"},
@@ -84,6 +84,54 @@ TEST_F(CommandLine, ASaveThatFailsEndsTheRunWithOneAfterTheDecoding) {
     EXPECT_TRUE(HasSegmentHeads(ListLogOf(recording)));
   }
   EXPECT_EQ(ReadFileBytes(dir / "not-a-folder"), "x");
+}
+
+TEST_F(CommandLine, ASettingsFileThatMustNotBeReplacedIsNamedWithWhy) {
+  const std::filesystem::path folder = ConfigFile().parent_path();
+  const std::string old = "[Software\\Orlenvik\\Varnetta]\nMultiFile=Yes\n";
+  struct Case {
+    const char* name;
+    bool readOnly;         // else a link to nothing
+    std::string whyNot;
+  };
+  const Case cases[] = {
+      {"a read-only file", true, "it is read-only"},
+      {"a link to nothing", false, "it is a symbolic link to ../../nowhere/Varnetta.conf, which does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir / "config");
+    std::filesystem::create_directories(folder);
+    if (c.readOnly) {
+      WriteFileBytes(ConfigFile(), old);
+      std::filesystem::permissions(ConfigFile(), std::filesystem::perms::owner_read);
+    } else {
+      std::filesystem::create_symlink("../../nowhere/Varnetta.conf", ConfigFile());
+    }
+    const RunResult run = Run({"--multi-file", "--save-settings", "--show-settings"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors,
+              "varnetta-cli: cannot save the settings to " + ConfigFile().string() + ": " + c.whyNot + "\n");
+    if (c.readOnly) {
+      EXPECT_EQ(ReadFileBytes(ConfigFile()), old);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_symlink(ConfigFile()));
+      EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    }
+  }
+}
+
+TEST_F(CommandLine, AnOversizedSettingsFileIsToldOnceAndTheDefaultsAreUsed) {
+  std::filesystem::create_directories(ConfigFile().parent_path());
+  std::string huge = "[Software\\Orlenvik\\Varnetta]\nMultiFile=Yes\n";
+  huge.resize((1 << 20) + 1, '\n');
+  WriteFileBytes(ConfigFile(), huge);
+  const RunResult run = Run({"--show-settings"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "varnetta-cli: cannot read the settings from " + ConfigFile().string() +
+                            ": it is larger than 1048576 bytes, the most a settings file may hold; "
+                            "the defaults are used instead\n");
+  EXPECT_NE(run.output.find("\nMultiFile=No\t(default)\n"), std::string::npos) << run.output;
 }
 
 TEST_F(CommandLine, StoredValuesAreReadAsIniReadersReadThem) {

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -362,12 +365,20 @@ TEST_F(SettingsStoreTest, ACorruptFileReadsAsNoValuesAndKeepsItsBytesOnSave) {
   EXPECT_EQ(LoadFromFile(ReadFile(ConfPath())), AppSettings{});
 }
 
-TEST_F(SettingsStoreTest, AnOversizedFileIsLeftAlone) {
+TEST_F(SettingsStoreTest, AnOversizedFileIsLeftAloneAndSaysSo) {
   std::string huge = std::string(kSectionLine) + "MultiFile=Yes\n";
   huge.resize((1 << 20) + 1, '\n');
   EXPECT_EQ(LoadFromFile(huge).MultiFile, 0);
-  EXPECT_FALSE(Store().SaveSettings(AppSettings{}));
+  const std::string whyNot = "it is larger than 1048576 bytes, the most a settings file may hold";
+  AppSettings settings;
+  EXPECT_EQ(Store().LoadSettings(settings).whyNot, whyNot);
+  EXPECT_EQ(Store().SaveSettings(AppSettings{}).whyNot, whyNot);
   EXPECT_EQ(ReadFile(ConfPath()), huge);
+
+  huge.pop_back();
+  WriteFile(ConfPath(), huge);
+  EXPECT_TRUE(Store().LoadSettings(settings));
+  EXPECT_EQ(settings.MultiFile, 1);
 }
 
 TEST_F(SettingsStoreTest, KeepsUnknownValuesOfOurSectionOnSave) {
@@ -526,14 +537,12 @@ TEST_F(SettingsStoreTest, ASaveWritesThroughASymbolicLinkToItsTarget) {
     const char* name;
     std::vector<std::string> links;  // the link at ConfPath() first, each to the next, relative to home_ or absolute
     std::string target;              // relative to home_
-    bool targetExists;
   };
   const std::string absolute = (home_ / "elsewhere" / "abs.conf").string();
   const Case cases[] = {
-      {"a relative link", {"../dotfiles/Varnetta.conf"}, "dotfiles/Varnetta.conf", true},
-      {"an absolute link", {absolute}, "elsewhere/abs.conf", true},
-      {"a chain of links", {"../dotfiles/first.conf", "second.conf"}, "dotfiles/second.conf", true},
-      {"a link to a file not there yet", {"../dotfiles/new.conf"}, "dotfiles/new.conf", false},
+      {"a relative link", {"../dotfiles/Varnetta.conf"}, "dotfiles/Varnetta.conf"},
+      {"an absolute link", {absolute}, "elsewhere/abs.conf"},
+      {"a chain of links", {"../dotfiles/first.conf", "second.conf"}, "dotfiles/second.conf"},
   };
   const std::string old = "; mine\n[Software\\Orlenvik\\Varnetta]\nTuneScatter=5\n[Other]\nA=1\n";
   AppSettings settings;
@@ -545,7 +554,7 @@ TEST_F(SettingsStoreTest, ASaveWritesThroughASymbolicLinkToItsTarget) {
     fs::create_directories(home_ / "dotfiles");
     fs::create_directories(home_ / "elsewhere");
     const fs::path target = home_ / c.target;
-    if (c.targetExists) WriteFile(target, old);
+    WriteFile(target, old);
     fs::path link = ConfPath();
     for (const std::string& next : c.links) {
       fs::create_symlink(next, link);
@@ -555,11 +564,8 @@ TEST_F(SettingsStoreTest, ASaveWritesThroughASymbolicLinkToItsTarget) {
     ASSERT_TRUE(Store().SaveSettings(settings));
     ASSERT_TRUE(fs::is_symlink(ConfPath()));
     EXPECT_EQ(fs::read_symlink(ConfPath()), fs::path(c.links.front()));
-    const std::string expected =
-        c.targetExists ? "; mine\n[Software\\Orlenvik\\Varnetta]\nTuneScatter=9\n" +
-                             DefaultLinesBut({"TuneScatter"}) + "[Other]\nA=1\n"
-                       : std::string(kDefaultFile).replace(std::string(kDefaultFile).find("=3"), 2, "=9");
-    EXPECT_EQ(ReadFile(target), expected);
+    EXPECT_EQ(ReadFile(target), "; mine\n[Software\\Orlenvik\\Varnetta]\nTuneScatter=9\n" +
+                                    DefaultLinesBut({"TuneScatter"}) + "[Other]\nA=1\n");
     EXPECT_EQ(FilesBesideConf(), std::vector<std::string>{"Varnetta.conf"}) << "no temporary file left";
     for (const auto& entry : fs::directory_iterator(target.parent_path())) {
       EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
@@ -574,9 +580,206 @@ TEST_F(SettingsStoreTest, ALoopOfLinksIsLeftAlone) {
   fs::create_directories(ConfPath().parent_path());
   fs::create_symlink("other.conf", ConfPath());
   fs::create_symlink("Varnetta.conf", ConfPath().parent_path() / "other.conf");
-  EXPECT_FALSE(Store().SaveSettings(AppSettings{}));
+  EXPECT_EQ(Store().SaveSettings(AppSettings{}).whyNot, "Too many levels of symbolic links");
   EXPECT_EQ(fs::read_symlink(ConfPath()), "other.conf");
   EXPECT_EQ(fs::read_symlink(ConfPath().parent_path() / "other.conf"), "Varnetta.conf");
+}
+
+// What lies under a folder, links not followed: each name with its owner and
+// mode, and a link's text or a file's content; sorted by name.
+std::vector<std::string> TreeOf(const fs::path& root) {
+  std::vector<std::string> lines;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    struct stat status {};
+    EXPECT_EQ(lstat(entry.path().c_str(), &status), 0) << entry.path();
+    std::string line = entry.path().lexically_relative(root).string() + " uid " + std::to_string(status.st_uid) +
+                       " mode " + std::to_string(status.st_mode);
+    if (entry.is_symlink()) {
+      line += " -> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      line += ": " + ReadFile(entry.path());
+    }
+    lines.push_back(std::move(line));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// A user id that is not the one running the tests.
+uid_t AnotherUser() { return geteuid() == 4242 ? 4243 : 4242; }
+
+// One thing laid out under a folder: a link, a regular file or a folder.
+struct Laid {
+  const char* path;     // relative to the folder; a folder ends in '/'
+  const char* linkTo;   // the link's text; nullptr for a file or a folder
+  bool ofAnotherUser;   // given to another user (the link itself, not what it leads to)
+};
+
+// Lays the things out in their order, a file holding `content`; false when
+// one cannot be given to another user, which only root may do.
+bool LayOut(const fs::path& root, const std::vector<Laid>& things, std::string_view content) {
+  for (const Laid& thing : things) {
+    const fs::path path = root / thing.path;
+    fs::create_directories(thing.linkTo == nullptr && path.filename().empty() ? path : path.parent_path());
+    if (thing.linkTo != nullptr) {
+      fs::create_symlink(thing.linkTo, path);
+    } else if (!path.filename().empty()) {
+      WriteFile(path, content);
+    }
+    if (thing.ofAnotherUser && lchown(path.c_str(), AnotherUser(), AnotherUser()) != 0) return false;
+  }
+  return true;
+}
+
+TEST(FollowingLinks, OnlyWhenTheLinkAndItsTargetAreTheRunningUsers) {
+  struct Case {
+    uid_t linkOwner;
+    uid_t targetOwner;
+    uid_t runningUser;
+    LinkTrust trust;
+  };
+  const Case cases[] = {
+      {1000, 1000, 1000, LinkTrust::Followed},
+      {0, 0, 0, LinkTrust::Followed},
+      // A privileged run in a user's config folder follows none of his links.
+      {1000, 1000, 0, LinkTrust::LinkOfAnotherUser},
+      {1000, 0, 0, LinkTrust::LinkOfAnotherUser},
+      {0, 1000, 1000, LinkTrust::LinkOfAnotherUser},
+      {1001, 1001, 1000, LinkTrust::LinkOfAnotherUser},
+      {1000, 0, 1000, LinkTrust::TargetOfAnotherUser},
+      {1000, 1001, 1000, LinkTrust::TargetOfAnotherUser},
+      {0, 1000, 0, LinkTrust::TargetOfAnotherUser},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "link " << c.linkOwner << ", target " << c.targetOwner << ", running "
+                                    << c.runningUser);
+    EXPECT_EQ(TrustInLink(c.linkOwner, c.targetOwner, c.runningUser), c.trust);
+  }
+}
+
+TEST_F(SettingsStoreTest, ASaveFollowsALinkOnlyWhenItAndWhatItLeadsToAreTheRunningUsers) {
+  struct Case {
+    const char* name;
+    std::vector<Laid> laid;  // the config home is cfg
+    const char* written;               // the file a save reaches when every link may be followed
+    std::string whyNot;                // when what is marked is another user's
+  };
+  const std::string another = std::to_string(AnotherUser());
+  const Case cases[] = {
+      {"the settings file is a link of another user",
+       {{"dotfiles/Varnetta.conf", nullptr, false},
+        {"cfg/Orlenvik/Varnetta.conf", "../../dotfiles/Varnetta.conf", true}},
+       "dotfiles/Varnetta.conf", "it is a symbolic link that belongs to another user (uid " + another + ")"},
+      {"the settings file leads to a file of another user",
+       {{"dotfiles/Varnetta.conf", nullptr, true},
+        {"cfg/Orlenvik/Varnetta.conf", "../../dotfiles/Varnetta.conf", false}},
+       "dotfiles/Varnetta.conf",
+       "it is a symbolic link to ../../dotfiles/Varnetta.conf, which belongs to another user (uid " + another + ")"},
+      {"a link of the chain is another user's",
+       {{"dotfiles/Varnetta.conf", nullptr, false},
+        {"dotfiles/second.conf", "Varnetta.conf", true},
+        {"cfg/Orlenvik/Varnetta.conf", "../../dotfiles/second.conf", false}},
+       "dotfiles/Varnetta.conf",
+       "it is a symbolic link to ../../dotfiles/second.conf, which belongs to another user (uid " + another + ")"},
+      {"the config folder is a link of another user",
+       {{"real/Orlenvik/Varnetta.conf", nullptr, false}, {"cfg", "real", true}},
+       "real/Orlenvik/Varnetta.conf",
+       (home_ / "cfg").string() + " is a symbolic link that belongs to another user (uid " + another + ")"},
+      {"the config folder leads to a folder of another user",
+       {{"real/Orlenvik/Varnetta.conf", nullptr, false}, {"real/", nullptr, true}, {"cfg", "real", false}},
+       "real/Orlenvik/Varnetta.conf",
+       (home_ / "cfg").string() + " is a symbolic link to real, which belongs to another user (uid " + another + ")"},
+      {"the company folder leads to a folder of another user",
+       {{"elsewhere/Varnetta.conf", nullptr, false},
+        {"elsewhere/", nullptr, true},
+        {"cfg/Orlenvik", "../elsewhere", false}},
+       "elsewhere/Varnetta.conf",
+       (home_ / "cfg" / "Orlenvik").string() +
+           " is a symbolic link to ../elsewhere, which belongs to another user (uid " + another + ")"},
+  };
+  const std::string old = std::string(kSectionLine) + "TuneScatter=5\n";
+  AppSettings settings;
+  settings.TuneScatter = 9;
+  const std::string saved = std::string(kSectionLine) + "TuneScatter=9\n" + DefaultLinesBut({"TuneScatter"});
+  // Every link the running user's own: each is followed.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home_);
+    std::vector<Laid> ours(c.laid);
+    for (Laid& thing : ours) thing.ofAnotherUser = false;
+    ASSERT_TRUE(LayOut(home_, ours, old));
+    EXPECT_TRUE(StoreAt(home_ / "cfg").SaveSettings(settings));
+    EXPECT_EQ(ReadFile(home_ / c.written), saved);
+  }
+  // Something of another user's on the way: nothing is written, nothing made.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home_);
+    if (!LayOut(home_, c.laid, old)) GTEST_SKIP() << "only root may give a file to another user";
+    const std::vector<std::string> before = TreeOf(home_);
+    EXPECT_EQ(StoreAt(home_ / "cfg").SaveSettings(settings).whyNot, c.whyNot);
+    EXPECT_EQ(TreeOf(home_), before);
+  }
+}
+
+TEST_F(SettingsStoreTest, ALinkToNothingMakesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<Laid> laid;  // the config home is cfg
+    std::string whyNot;
+  };
+  const Case cases[] = {
+      {"a link to a file not there",
+       {{"dotfiles/", nullptr, false}, {"cfg/Orlenvik/Varnetta.conf", "../../dotfiles/new.conf", false}},
+       "it is a symbolic link to ../../dotfiles/new.conf, which does not exist"},
+      {"a link into a folder not there",
+       {{"cfg/Orlenvik/Varnetta.conf", "../../missing/deeper/new.conf", false}},
+       "it is a symbolic link to ../../missing/deeper/new.conf, which does not exist"},
+      {"a config folder that leads nowhere",
+       {{"cfg", "missing", false}},
+       (home_ / "cfg").string() + " is a symbolic link to missing, which does not exist"},
+      {"a company folder that leads nowhere",
+       {{"cfg/Orlenvik", "../missing/Orlenvik", false}},
+       (home_ / "cfg" / "Orlenvik").string() + " is a symbolic link to ../missing/Orlenvik, which does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home_);
+    ASSERT_TRUE(LayOut(home_, c.laid, ""));
+    const std::vector<std::string> before = TreeOf(home_);
+    EXPECT_EQ(StoreAt(home_ / "cfg").SaveSettings(AppSettings{}).whyNot, c.whyNot);
+    EXPECT_EQ(TreeOf(home_), before);
+  }
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyFileIsNotReplaced) {
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    bool throughALink;
+  };
+  using fs::perms;
+  const Case cases[] = {
+      {"444", perms::owner_read | perms::group_read | perms::others_read, false},
+      {"400", perms::owner_read, false},
+      {"440", perms::owner_read | perms::group_read, false},
+      {"444 behind a link", perms::owner_read | perms::group_read | perms::others_read, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home_);
+    const fs::path file = c.throughALink ? home_ / "target.conf" : ConfPath();
+    WriteFile(file, std::string(kSectionLine) + "MultiFile=Yes\n");
+    if (c.throughALink) {
+      fs::create_directories(ConfPath().parent_path());
+      fs::create_symlink(file, ConfPath());
+    }
+    fs::permissions(file, c.mode);
+    const std::vector<std::string> before = TreeOf(home_);
+    EXPECT_EQ(Store().SaveSettings(AppSettings{}).whyNot,
+              c.throughALink ? file.string() + " is read-only" : "it is read-only");
+    EXPECT_EQ(TreeOf(home_), before);
+  }
 }
 
 TEST_F(SettingsStoreTest, ASaveKeepsTheModeOfTheFile) {
@@ -638,14 +841,81 @@ class FileSizeLimit {
 TEST_F(SettingsStoreTest, AFailedSaveLeavesTheOldFileIntact) {
   const std::string old = std::string(kSectionLine) + "MultiFile=Yes\nTuneScatter=8\n";
   WriteFile(ConfPath(), old);
-  bool saved = true;
+  StoreOutcome saved;
   {
     const FileSizeLimit limit(16);
     saved = Store().SaveSettings(AppSettings{});
   }
-  EXPECT_FALSE(saved);
+  EXPECT_EQ(saved.whyNot, "cannot replace it: File too large");
   EXPECT_EQ(ReadFile(ConfPath()), old);
   EXPECT_EQ(FilesBesideConf(), std::vector<std::string>{"Varnetta.conf"}) << "no temporary file left";
+}
+
+TEST_F(SettingsStoreTest, AFileOfSeveralNamesIsWrittenInPlaceAfterABackupCopy) {
+  using fs::perms;
+  const perms mode = perms::owner_read | perms::owner_write | perms::group_read;
+  const std::string old = std::string(kSectionLine) + "MultiFile=Yes\n";
+  for (const bool throughALink : {false, true}) {
+    SCOPED_TRACE(throughALink ? "behind a symbolic link" : "the settings file itself");
+    fs::remove_all(home_);
+    const fs::path file = throughALink ? home_ / "dotfiles" / "Varnetta.conf" : ConfPath();
+    const fs::path otherName = home_ / "other-name.conf";
+    WriteFile(file, old);
+    fs::permissions(file, mode);
+    fs::create_hard_link(file, otherName);
+    if (throughALink) {
+      fs::create_directories(ConfPath().parent_path());
+      fs::create_symlink(file, ConfPath());
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    AppSettings settings;
+    settings.MultiFile = 1;
+    settings.TuneScatter = 7;
+    ASSERT_TRUE(Store().SaveSettings(settings));
+    std::string saved = old + DefaultLinesBut({"MultiFile"});
+    saved.replace(saved.find("TuneScatter=3"), 13, "TuneScatter=7");
+    EXPECT_EQ(ReadFile(file), saved);
+    EXPECT_EQ(ReadFile(otherName), saved);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(fs::status(file).permissions(), mode);
+    fs::path backup = file;
+    backup += ".bak";
+    EXPECT_EQ(ReadFile(backup), old);
+    EXPECT_EQ(fs::status(backup).permissions(), mode);
+
+    // The next save backs up what the last one wrote.
+    settings.TuneScatter = 8;
+    ASSERT_TRUE(Store().SaveSettings(settings));
+    EXPECT_EQ(ReadFile(backup), saved);
+    EXPECT_EQ(ReadFile(otherName), ReadFile(file));
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"Varnetta.conf", "Varnetta.conf.bak"})) << "no temporary file left";
+  }
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteInPlaceLeavesTheOldContent) {
+  const std::string old = std::string(kSectionLine) + "MultiFile=Yes\n";
+  WriteFile(ConfPath(), old);
+  fs::create_hard_link(ConfPath(), home_ / "other-name.conf");
+  StoreOutcome saved;
+  {
+    // Room for the backup copy, not for the new content.
+    const FileSizeLimit limit(128);
+    saved = Store().SaveSettings(AppSettings{});
+  }
+  const fs::path backup = home_ / "Orlenvik" / "Varnetta.conf.bak";
+  EXPECT_EQ(saved.whyNot, "cannot write it in place: File too large; its old content is kept, and copied into " +
+                              backup.string());
+  EXPECT_EQ(ReadFile(ConfPath()), old);
+  EXPECT_EQ(ReadFile(home_ / "other-name.conf"), old);
+  EXPECT_EQ(ReadFile(backup), old);
 }
 
 TEST(SettingsStoreWithoutAPlace, ReadsNothingAndSavesNothing) {

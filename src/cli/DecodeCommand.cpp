@@ -48,15 +48,25 @@ void ReportValuesOutOfRange(const AppSettings& loaded, const std::string& store)
   }
 }
 
+// Stored settings that are there but cannot be read leave the run with the
+// defaults, which is worth a word.
+void ReportUnreadSettings(const StoreOutcome& loaded, const std::string& store) {
+  if (loaded) return;
+  std::fprintf(stderr, "varnetta-cli: cannot read the settings from %s: %s; the defaults are used instead\n",
+               store.c_str(), loaded.whyNot->c_str());
+}
+
 // False, with a word on standard error, when the settings cannot be saved.
 bool SaveSettings(SettingsStore& store, const AppSettings& settings) {
-  if (store.SaveSettings(settings)) return true;
+  const StoreOutcome saved = store.SaveSettings(settings);
+  if (saved) return true;
   if (store.Location().empty()) {
     std::fprintf(stderr,
                  "varnetta-cli: cannot save the settings: no settings folder is known "
                  "(neither XDG_CONFIG_HOME nor HOME is set to an absolute path)\n");
   } else {
-    std::fprintf(stderr, "varnetta-cli: cannot save the settings to %s\n", store.Location().c_str());
+    std::fprintf(stderr, "varnetta-cli: cannot save the settings to %s: %s\n", store.Location().c_str(),
+                 saved.whyNot->c_str());
   }
   return false;
 }
@@ -99,7 +109,7 @@ int RunDecodeCommand(int argc, char** argv) {
   store.BuildRegistryKeyPath();
   AppSettings base;
   if (!defaults) {
-    store.LoadSettings(base);
+    ReportUnreadSettings(store.LoadSettings(base), store.Location());
     ReportValuesOutOfRange(base, store.Location());
   }
   std::optional<DecodeRequest> request = ParseDecodeArguments(argc, argv, base);

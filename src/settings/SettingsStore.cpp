@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "common/Utf8.h"
 #include "settings/NumberText.h"
 #include "settings/SettingsTable.h"
 
@@ -24,6 +25,17 @@ std::optional<double> NumberOf(const SettingRow& row, const AppSettings& setting
 }
 
 }  // namespace
+
+std::optional<std::size_t> StoredTextLength(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<Utf8CodePoint> decoded = DecodeUtf8(text.substr(i));
+    if (!decoded) return std::nullopt;
+    units += decoded->value > 0xFFFF ? 2u : 1u;
+    i += decoded->length;
+  }
+  return units;
+}
 
 std::vector<ValueOutOfRange> ValuesOutOfRange(const AppSettings& settings) {
   std::vector<ValueOutOfRange> found;
@@ -48,17 +60,21 @@ void SettingsStore::SetFromStoredText(const SettingRow& row, std::string text, A
   }
 }
 
-void SettingsStore::LoadSettings(AppSettings& settings) {
+StoreOutcome SettingsStore::LoadSettings(AppSettings& settings) {
+  if (Location().empty()) return {};
+  StoreOutcome outcome;
   try {
-    OpenSettingsKey();
+    outcome = OpenSettingsKey();
     for (const SettingRow& row : SettingRows()) {
       std::string text = ReadSettingText(row.name);
       if (!text.empty()) SetFromStoredText(row, std::move(text), settings);
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // Settings that cannot be read are not worth stopping for: the rest keeps its values.
+    outcome = {error.what()};
   }
   CloseSettingsKey();
+  return outcome;
 }
 
 }  // namespace varnetta

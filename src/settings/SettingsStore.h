@@ -25,6 +25,22 @@ inline constexpr std::string_view kProfileName = "Varnetta";
 // on Windows, where the settings live in the registry.
 std::filesystem::path DefaultConfigHome();
 
+// The longest text of a value that the store reads back, in UTF-16 units: a
+// value is read into 260 units with its terminating zero, and a longer one
+// reads as empty.
+inline constexpr std::size_t kMaxStoredTextUnits = 259;
+// The length of a text as the store measures it, in UTF-16 units; nothing
+// when it is not valid UTF-8 (overlong forms and surrogates included), which
+// the store does not read back either.
+std::optional<std::size_t> StoredTextLength(std::string_view text);
+
+// What became of reading or saving the store.
+struct StoreOutcome {
+  // Why it could not be done, in English for the user; nothing when it was.
+  std::optional<std::string> whyNot;
+  explicit operator bool() const { return !whyNot; }
+};
+
 // A value outside the range of its row, spelled as the settings file holds
 // it. The store loads such a value as it is; the front ends tell the user.
 struct ValueOutOfRange {
@@ -40,15 +56,15 @@ std::vector<ValueOutOfRange> ValuesOutOfRange(const AppSettings& settings);
 // On Linux the key is a section of the text file
 // <configHome>/<company>/<profile>.conf, one "Name=Text" line per value. A
 // save replaces the lines of our values in place and keeps every other line
-// (other sections, comments, values it does not know) as it was; it replaces
-// the file atomically.
+// (other sections, comments, values it does not know) as it was; how it
+// writes the file, and where it refuses to, SaveSettingsFile says.
 //
 // On Windows the key is the registry key HKEY_CURRENT_USER\<key path>, its
 // values REG_SZ; configHome is not used there.
 //
 // Nothing here ever stops the program: a missing, unreadable or malformed
 // store reads as holding no values, a save that cannot be made leaves the old
-// values as they were, and no message is shown.
+// values as they were, and the outcome says why for the front end to tell.
 class SettingsStore {
  public:
   // An empty configHome means there is no place for settings on Linux:
@@ -70,10 +86,10 @@ class SettingsStore {
 
   // Opens the key. On Linux it reads the stored values, and a file that does
   // not exist yet opens as an empty key; on Windows a missing key is created.
-  // False (and no key) when the store cannot be used.
-  bool OpenSettingsKey();
+  // Not done (and no key) when the store cannot be used.
+  StoreOutcome OpenSettingsKey();
   // The stored text of a value of the open key, or an empty text when there
-  // is none, it is not valid UTF-8 or it is longer than 259 UTF-16 units.
+  // is none, it is not valid UTF-8 or it is longer than kMaxStoredTextUnits.
   // The text ends at its first NUL character.
   std::string ReadSettingText(std::string_view name) const;
   // 1 for "Yes" or "1" in any case, else 0.
@@ -84,10 +100,12 @@ class SettingsStore {
   static void SetFromStoredText(const SettingRow& row, std::string text, AppSettings& settings);
 
   // Sets every field whose value is stored and not empty; the others keep
-  // what they hold.
-  void LoadSettings(AppSettings& settings);
-  // Writes every setting's value; true when the file now holds them.
-  bool SaveSettings(const AppSettings& settings);
+  // what they hold. Not done when there are stored values that cannot be
+  // read (where there is no place for settings, or no file yet, there are
+  // none).
+  StoreOutcome LoadSettings(AppSettings& settings);
+  // Writes every setting's value; done when the store now holds them.
+  StoreOutcome SaveSettings(const AppSettings& settings);
 
  private:
   // The platform's open key, while LoadSettings or SaveSettings runs.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/Utf8.h"
+#include "common/WindowsErrors.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -17,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A value is read into 260 UTF-16 units with a zero after them: a longer
-// one does not fit and reads as empty.
-constexpr DWORD kValueUnits = 260;
+// A value is read into this many UTF-16 units with a zero after them: a
+// longer one does not fit and reads as empty.
+constexpr DWORD kValueUnits = kMaxStoredTextUnits + 1;
 
 std::wstring Wide(std::string_view text) {
   const std::u16string wide = Utf16FromUtf8(text);
@@ -55,18 +56,18 @@ std::string SettingsStore::Location() const {
 
 void SettingsStore::CloseSettingsKey() { settingsKey_.reset(); }
 
-bool SettingsStore::OpenSettingsKey() {
+StoreOutcome SettingsStore::OpenSettingsKey() {
   CloseSettingsKey();
-  if (registryKeyPath_.empty()) return false;
+  if (registryKeyPath_.empty()) return {"no registry key is known"};
   const std::wstring path = Wide(registryKeyPath_);
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS &&
-      RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-          ERROR_SUCCESS) {
-    return false;
+  LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key);
+  if (result != ERROR_SUCCESS) {
+    result = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
   }
+  if (result != ERROR_SUCCESS) return {"cannot open the key: " + WindowsErrorText(static_cast<unsigned long>(result))};
   settingsKey_ = std::make_unique<OpenKey>(key);
-  return true;
+  return {};
 }
 
 std::string SettingsStore::ReadSettingText(std::string_view name) const {
@@ -80,23 +81,28 @@ std::string SettingsStore::ReadSettingText(std::string_view name) const {
   return Utf8FromUtf16(reinterpret_cast<const char16_t*>(buffer));
 }
 
-bool SettingsStore::SaveSettings(const AppSettings& settings) {
-  bool saved = false;
+StoreOutcome SettingsStore::SaveSettings(const AppSettings& settings) {
+  StoreOutcome outcome;
   try {
-    saved = OpenSettingsKey();
-    // Every value is written, in table order, whatever became of the others.
+    outcome = OpenSettingsKey();
+    // Every value is written, in table order, whatever became of the others;
+    // the first that fails is told.
     for (const SettingRow& row : SettingRows()) {
       if (!settingsKey_) break;
       const std::wstring text = Wide(StoredText(row, settings));
       const auto bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-      saved = RegSetValueExW(settingsKey_->key, Wide(row.name).c_str(), 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(text.c_str()), bytes) == ERROR_SUCCESS && saved;
+      const LONG result = RegSetValueExW(settingsKey_->key, Wide(row.name).c_str(), 0, REG_SZ,
+                                         reinterpret_cast<const BYTE*>(text.c_str()), bytes);
+      if (result != ERROR_SUCCESS && outcome) {
+        outcome = {std::string("cannot write ") + row.name + ": " +
+                   WindowsErrorText(static_cast<unsigned long>(result))};
+      }
     }
-  } catch (const std::exception&) {
-    saved = false;  // not worth stopping for
+  } catch (const std::exception& error) {
+    outcome = {error.what()};  // not worth stopping for
   }
   CloseSettingsKey();
-  return saved;
+  return outcome;
 }
 
 }  // namespace varnetta
