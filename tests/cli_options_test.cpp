@@ -52,6 +52,34 @@ TEST(SettingOptions, DeltaImpulseTakesOnlyAPlainNumberWithinItsRange) {
   }
 }
 
+TEST(SettingOptions, ADecimalTooLongToBeReadBackIsRefused) {
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"0.3" + std::string(256, '0'), true},    // 259 characters, as many as the store reads back
+      {"0.3" + std::string(257, '0'), false},   // 260
+      {"0,3" + std::string(1000, '0'), false},  // 1003
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    AppSettings bySet;
+    AppSettings byOption;
+    const std::optional<std::string> setError = ApplySetting(bySet, "DeltaImpulse", c.text);
+    EXPECT_EQ(setError, ApplySettingOption(byOption, "--delta-impulse", c.text));
+    EXPECT_EQ(bySet, byOption);
+    if (c.accepted) {
+      EXPECT_EQ(setError, std::nullopt);
+      EXPECT_EQ(bySet.DeltaImpulseText, c.text);
+    } else {
+      EXPECT_EQ(setError, "invalid value for DeltaImpulse: " + std::to_string(c.text.size()) +
+                              " characters long, more than the 259 the settings store can read back");
+      EXPECT_EQ(bySet, AppSettings{});
+    }
+  }
+}
+
 TEST(SettingOptions, SetMatchesNamesAsTheStoreDoes) {
   struct Case {
     const char* name;
@@ -185,7 +213,10 @@ TEST(DecodeArguments, EachUsageErrorIsWordedAsBefore) {
     std::initializer_list<const char*> arguments;
     const char* message;
   };
+  const std::string tooLong = "DeltaImpulse=0.3" + std::string(257, '0');
   const Case cases[] = {
+      {{"--set", tooLong.c_str(), "a.wav"},
+       "invalid value for DeltaImpulse: 260 characters long, more than the 259 the settings store can read back"},
       {{"--bogus", "a.wav"}, "unknown option '--bogus'"},
       {{"--bogus=1", "a.wav"}, "unknown option '--bogus=1'"},
       {{"-x", "a.wav"}, "unknown option '-x'"},

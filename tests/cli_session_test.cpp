@@ -134,6 +134,17 @@ TEST_F(CommandLine, AnOversizedSettingsFileIsToldOnceAndTheDefaultsAreUsed) {
   EXPECT_NE(run.output.find("\nMultiFile=No\t(default)\n"), std::string::npos) << run.output;
 }
 
+TEST_F(CommandLine, AValueTooLongToBeReadBackIsRefusedAndNothingSaved) {
+  const std::string value = "0.3" + std::string(257, '0');
+  const RunResult run = Run({"--set", "DeltaImpulse=" + value, "--save-settings", "--show-settings"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("varnetta-cli: invalid value for DeltaImpulse: 260 characters long, more than the 259 the "
+                            "settings store can read back\n"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_FALSE(std::filesystem::exists(ConfigFile()));
+}
+
 TEST_F(CommandLine, StoredValuesAreReadAsIniReadersReadThem) {
   std::filesystem::create_directories(ConfigFile().parent_path());
   WriteFileBytes(ConfigFile(), "[software\\orlenvik\\VARNETTA]\n  multifile = Yes \t\n");

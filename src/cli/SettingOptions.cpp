@@ -8,6 +8,7 @@
 
 #include "common/TextFormat.h"
 #include "settings/NumberText.h"
+#include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 #include "settings/SettingsText.h"
 
@@ -53,9 +54,20 @@ std::optional<double> PlainDecimal(std::string_view text) {
   return reading.value;
 }
 
+// A decimal is stored as typed: a text the store would read back as empty
+// is refused rather than lost at the next load.
+std::optional<std::string> RefusalOfLength(const SettingRow& row, std::string_view value) {
+  const std::optional<std::size_t> length = StoredTextLength(value);
+  if (length && *length <= kMaxStoredTextUnits) return std::nullopt;
+  return FormatText("invalid value for %s: %u characters long, more than the %u the settings store can read back",
+                    row.name, static_cast<unsigned>(length.value_or(value.size())),
+                    static_cast<unsigned>(kMaxStoredTextUnits));
+}
+
 std::optional<std::string> SetDecimal(AppSettings& settings, const SettingRow& row, std::string_view value) {
   const std::optional<double> number = PlainDecimal(value);
   if (!number || !row.range.Contains(*number)) return Refusal(row, value, "a decimal number");
+  if (std::optional<std::string> refusal = RefusalOfLength(row, value)) return refusal;
   SetDecimalText(row, std::string(value), settings);
   return std::nullopt;
 }
