@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/CVarnettaApp.h"
 
+#include <QByteArray>
 #include <QDialog>
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QString>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <csignal>
 
@@ -25,6 +28,26 @@ void OnTerminationSignal(int) {
   [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
 }
 
+// Closes the window once the X server says another client destroyed it.
+class OutsideDestruction final : public QAbstractNativeEventFilter {
+ public:
+  explicit OutsideDestruction(QDialog& window) : window_(window) {}
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY) return false;
+    const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+    if (destroyed->window == window_.winId()) {
+      QMetaObject::invokeMethod(&window_, &QDialog::reject, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QDialog& window_;
+};
+
 }  // namespace
 
 CVarnettaApp::CVarnettaApp(int& argc, char** argv) : QApplication(argc, argv), store_(DefaultConfigHome()) {
@@ -42,8 +65,16 @@ int CVarnettaApp::Run() {
   // program) are queued first; Qt has taken its own options out by now.
   dialog.QueueRecordings(arguments().mid(1));
   const std::unique_ptr<QSocketNotifier> termination = CloseOnTerminationRequest(dialog);
+  const std::unique_ptr<QAbstractNativeEventFilter> destruction = CloseWhenDestroyedFromOutside(dialog);
   dialog.exec();
   return 0;
+}
+
+std::unique_ptr<QAbstractNativeEventFilter> CVarnettaApp::CloseWhenDestroyedFromOutside(QDialog& window) {
+  if (platformName() != QStringLiteral("xcb")) return nullptr;
+  auto filter = std::make_unique<OutsideDestruction>(window);
+  installNativeEventFilter(filter.get());
+  return filter;
 }
 
 std::unique_ptr<QSocketNotifier> CVarnettaApp::CloseOnTerminationRequest(QDialog& window) {
@@ -59,8 +90,7 @@ std::unique_ptr<QSocketNotifier> CVarnettaApp::CloseOnTerminationRequest(QDialog
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
   return notifier;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 
 #include <memory>
@@ -28,10 +29,14 @@ class CVarnettaApp : public QApplication {
   int Run();
 
  private:
-  // A request to end the program (SIGTERM, SIGINT) closes the window as its
+  // A request to end the program (SIGTERM, SIGINT, SIGHUP) closes the window as its
   // close button does, so the settings are saved and the worker is stopped.
   // None when the signals cannot be watched; they then keep their default.
   static std::unique_ptr<QSocketNotifier> CloseOnTerminationRequest(QDialog& window);
+  // The window destroyed by another X client (a window manager's "kill",
+  // xdotool) closes the same way, so the program does not live on without
+  // it. Watched, while the filter lives, on X11 only: none elsewhere.
+  std::unique_ptr<QAbstractNativeEventFilter> CloseWhenDestroyedFromOutside(QDialog& window);
 
   SharedSettings settings_;
   SettingsStore store_;

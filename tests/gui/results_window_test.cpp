@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -160,18 +162,27 @@ class ResultsWindowTest : public QObject {
     QCOMPARE(Column(1), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")}));
   }
 
-  // The program as a user starts it: `varnetta FILE...`.
+  // The program as a user starts it: `varnetta FILE...`. A request to end
+  // it (a terminal closed, a session ended) closes the window as its close
+  // button does: the settings are saved and it ends normally.
   void queuesTheRecordingsNamedOnItsCommandLine() {
-    WriteRecording(*work_ / "named.wav", {Record("NAMED", 100, 5)});
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VARNETTA_GUI), {Q(*work_ / "named.wav")});
-    QVERIFY(program.waitForStarted());
-    QVERIFY(testing::WaitUntil([&] { return fs::exists(*work_ / "NAMED.bin"); }, kDecodeTimeoutMs));
-    program.terminate();
-    QVERIFY(program.waitForFinished(kDecodeTimeoutMs));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      const std::string name = "named" + std::to_string(signal);
+      const fs::path config = *work_ / ("config" + std::to_string(signal));
+      WriteRecording(*work_ / (name + ".wav"), {Record(name.c_str(), 100, 5)});
+      QProcess program;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+      environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(config));
+      program.setProcessEnvironment(environment);
+      program.start(QStringLiteral(VARNETTA_GUI), {Q(*work_ / (name + ".wav"))});
+      QVERIFY(program.waitForStarted());
+      QVERIFY(testing::WaitUntil([&] { return fs::exists(*work_ / (name + ".bin")); }, kDecodeTimeoutMs));
+      ::kill(static_cast<pid_t>(program.processId()), signal);
+      QVERIFY(program.waitForFinished(kDecodeTimeoutMs));
+      QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, qPrintable(QString::number(signal)));
+      QVERIFY(fs::exists(config / "Orlenvik" / "Varnetta.conf"));
+    }
   }
 
   // A row for each file saved, for a recording that gave nothing (with why
