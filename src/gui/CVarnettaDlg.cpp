@@ -161,7 +161,10 @@ CVarnettaDlg::CVarnettaDlg(SharedSettings& settings, SettingsStore& store, QWidg
 
   store_.BuildRegistryKeyPath();
   AppSettings values = settings_.Snapshot();
-  store_.LoadSettings(values);
+  if (const StoreOutcome loaded = store_.LoadSettings(values); !loaded) {
+    AppendToLogPane(FormatText("Настройки из файла %s не прочитаны (%s): действуют значения по умолчанию.\r\n",
+                               store_.Location().c_str(), loaded.whyNot->c_str()));
+  }
   settings_.Store(values);
   ReportValuesOutOfRange(values);
   worker_.Start();
@@ -409,7 +412,11 @@ void CVarnettaDlg::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   stopping_ = true;
-  store_.SaveSettings(settings_.Snapshot());
+  // The window is closing: only standard error is left to say it on.
+  if (const StoreOutcome saved = store_.SaveSettings(settings_.Snapshot()); !saved) {
+    std::fprintf(stderr, "varnetta: cannot save the settings to %s: %s\n", store_.Location().c_str(),
+                 saved.whyNot->c_str());
+  }
   worker_.StopWorker(HandleEventsWhileWaiting);
   refreshTimer_.stop();
   stopping_ = false;

@@ -421,6 +421,19 @@ class MainDialogTest : public QObject {
                  .arg(file));
   }
 
+  // A settings file that cannot be read is said in the log pane, not passed
+  // over in silence.
+  void saysWhyTheStoredSettingsWereNotRead() {
+    fs::create_directories(configHome_->path() / "Orlenvik");
+    const fs::path file = configHome_->path() / "Orlenvik" / "Varnetta.conf";
+    testing::WriteFileBytes(file, std::string(2 * 1024 * 1024, 'x'));
+    Open();
+    QCOMPARE(settings_.Snapshot(), AppSettings{});
+    QVERIFY2(Pane()->toPlainText().startsWith(
+                 QStringLiteral("Настройки из файла %1 не прочитаны (").arg(QString::fromStdString(file.string()))),
+             qPrintable(Pane()->toPlainText()));
+  }
+
   void reportsNothingOfStoredValuesWithinTheirRanges() {
     AppSettings stored;
     stored.TuneScatter = 20;
