@@ -338,6 +338,10 @@ TEST_F(Cli, FilesThatCannotBeWrittenAreNamedWithTheReason) {
                                                : "0 files saved, 2 read but not saved"),
               std::string::npos)
         << result.err;
+    // -q prints errors only, and a file lost is one.
+    const CliResult quiet = Run({"-q", "--multi-file", "-o", out.string(), "tape.wav"}, row.mounts);
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_NE(quiet.err.find("NOT SAVED (" + row.reason + "): \"BIG\""), std::string::npos) << quiet.err;
   }
 }
 

@@ -142,7 +142,7 @@ int RunDecodeCommand(int argc, char** argv) {
   Worker worker(context, [&](const QueuedInput& input) {
     QueuedRecordingResult result = LoadAndProcess(context, settings, input);
     RecordingOutcome& outcome = result.outcome;
-    if (verbosity != Verbosity::Quiet) reporter.PrintMessage(RecordingSummary(outcome));
+    reporter.PrintMessage(verbosity != Verbosity::Quiet ? RecordingSummary(outcome) : RecordingErrors(outcome));
     if (request->pictures != Pictures::None && outcome.loaded) {
       DrawPictures(outcome.account, request->pictures == Pictures::All, reporter);
     }

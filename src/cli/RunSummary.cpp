@@ -118,6 +118,22 @@ std::string RecordingSummary(const RecordingOutcome& outcome) {
   return text;
 }
 
+std::string RecordingErrors(const RecordingOutcome& outcome) {
+  if (!outcome.loaded) return {};
+  const RecordingAccount& account = outcome.account;
+  const std::int32_t notWritten = FilesNotWritten(account);
+  if (notWritten == 0 && !account.readFailure) return {};
+  std::string text = FormatText("varnetta-cli: %s:", ReplaceControlCharacters(outcome.path).c_str());
+  text += notWritten > 0 ? FormatText(" %d file%s read but not saved\n", notWritten, notWritten == 1 ? "" : "s")
+                         : " not read to its end\n";
+  for (const PieceAccount& piece : account.pieces) {
+    for (const SavedFile& file : piece.saved) {
+      if (!file.Written()) text += SavedLine(file);
+    }
+  }
+  return text + IncompleteLine(account);
+}
+
 std::string RunTotalsLine(const RunRecord& run, std::size_t notBegun) {
   const auto recordings = static_cast<std::int32_t>(run.size() + notBegun);
   std::int32_t unreadable = 0;

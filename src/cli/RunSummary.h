@@ -17,6 +17,10 @@ namespace varnetta {
 // not load: the reader said why.
 std::string RecordingSummary(const RecordingOutcome& outcome);
 
+// What of the summary is an error, for -q: the files read but not written
+// and a read that failed; empty when there is none.
+std::string RecordingErrors(const RecordingOutcome& outcome);
+
 // The run's last line: its recordings, the files saved by verdict, those
 // read but not saved, the recordings that gave nothing or could not be read,
 // and those an interrupt left unread (notBegun).
