@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/ReadOnlyFile.h"
@@ -20,9 +21,14 @@ class ByteSource {
   bool Holds(std::int64_t position, std::int64_t count) const {
     return position >= 0 && count >= 0 && count <= size() - position;
   }
-  // Copies bytes [position, position + out.size()) into out; false unless
-  // all of them lie in the file and could be read.
-  virtual bool ReadAt(std::int64_t position, std::span<std::uint8_t> out) const = 0;
+  // Copies bytes [position, position + out.size()) into out as far as they
+  // lie in the file and can be read. A file that was cut short since it was
+  // opened ends early.
+  virtual ReadExtent ReadUpTo(std::int64_t position, std::span<std::uint8_t> out) const = 0;
+  // The same; false unless all of them were read.
+  bool ReadAt(std::int64_t position, std::span<std::uint8_t> out) const {
+    return ReadUpTo(position, out).bytes == out.size();
+  }
 };
 
 // A file on disk, read as it is asked for.
@@ -31,8 +37,10 @@ class FileByteSource final : public ByteSource {
   explicit FileByteSource(const std::filesystem::path& path) : file_(path) {}
   // Whether the file could be opened: a regular file that may be read.
   bool IsOpen() const { return file_.IsOpen(); }
+  // Why not, in the system's words.
+  const std::string& OpenFailure() const { return file_.OpenFailure(); }
   std::int64_t size() const override { return file_.Size(); }
-  bool ReadAt(std::int64_t position, std::span<std::uint8_t> out) const override;
+  ReadExtent ReadUpTo(std::int64_t position, std::span<std::uint8_t> out) const override;
 
  private:
   ReadOnlyFile file_;
@@ -43,7 +51,7 @@ class MemoryByteSource final : public ByteSource {
  public:
   explicit MemoryByteSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
   std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
-  bool ReadAt(std::int64_t position, std::span<std::uint8_t> out) const override;
+  ReadExtent ReadUpTo(std::int64_t position, std::span<std::uint8_t> out) const override;
 
  private:
   std::vector<std::uint8_t> bytes_;
