@@ -11,7 +11,7 @@
 #   scripts/install-deps.sh all      everything (the default)
 set -euo pipefail
 
-cli=(g++ cmake ninja-build pkg-config libsndfile1-dev libmagic-dev nlohmann-json3-dev)
+cli=(g++ cmake ninja-build pkg-config libsndfile1-dev libmpg123-dev libmagic-dev nlohmann-json3-dev)
 gui=("${cli[@]}" qt6-base-dev qt6-svg-dev libxcb1-dev)
 package=("${gui[@]}" dpkg-dev)
 windows=(cmake ninja-build nlohmann-json3-dev googletest g++-mingw-w64-x86-64-posix mingw-w64 wine wine64)

@@ -3,6 +3,7 @@
 // other containers, made by sox and sndfile-convert from WAVs of known
 // samples, and WAV sample formats the built-in reader lacks.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <bit>
 #include <cmath>
@@ -171,6 +172,57 @@ TEST(ContainerReader, ReadsCompandedWaveAsSoxDecodesIt) {
                                                   static_cast<std::uint8_t>(decoded[i + 1]) << 8);
       expected[i / 2 % 2].push_back(code / 32768.0);
     }
+    EXPECT_EQ(outcome.channels, expected);
+  }
+}
+
+// Every sample of every channel as libsndfile decodes the file.
+std::vector<Signal> LibsndfileChannels(const std::filesystem::path& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return {};
+  std::vector<double> frames(static_cast<std::size_t>(info.frames * info.channels));
+  frames.resize(static_cast<std::size_t>(sf_readf_double(file, frames.data(), info.frames) * info.channels));
+  sf_close(file);
+  std::vector<Signal> channels(static_cast<std::size_t>(info.channels));
+  for (std::size_t i = 0; i < frames.size(); ++i) channels[i % channels.size()].push_back(frames[i]);
+  return channels;
+}
+
+// MPEG audio is read through libmpg123, which says nothing on standard
+// error where libsndfile lets it tell of a damaged stream, and gives the
+// samples that libsndfile gives, bit for bit.
+TEST(ContainerReader, ReadsMpegAudioAsLibsndfileDoesAndQuietly) {
+  ASSERT_TRUE(ToolIsInstalled("sox")) << "sox must be on PATH (scripts/install-deps.sh test)";
+  ASSERT_TRUE(ToolIsInstalled("lame")) << "lame must be on PATH (scripts/install-deps.sh test)";
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  RunTool("cd " + folder + " && sox -n -r 44100 -c 2 -b 16 stereo.wav synth 3 sine 300 sine 500 && " +
+              "sox -n -r 8000 -c 1 -b 16 mono.wav synth 2 whitenoise && lame --quiet -b 128 stereo.wav stereo.mp3 && " +
+              "lame --quiet --add-id3v2 --tt Side -b 32 mono.wav tagged.mp3",
+          dir.path() / "tool.log");
+  // Bytes that are no MPEG frame, in the middle of the stream.
+  const std::string whole = ReadFileBytes(dir.path() / "stereo.mp3");
+  Bytes damaged(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+  const std::string junk(400, 'j');
+  damaged.insert(damaged.end(), junk.begin(), junk.end());
+  damaged.insert(damaged.end(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2), whole.end());
+  WriteBytes(dir.path() / "damaged.mp3", damaged);
+  for (const std::string name : {"stereo.mp3", "tagged.mp3", "damaged.mp3"}) {
+    SCOPED_TRACE(name);
+    const auto path = dir.path() / name;
+    const DecodeOutcome outcome = LoadCapturing(path.string());
+    ASSERT_TRUE(outcome.ok) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.clip.container, "MPEG-1/2");
+    ::testing::internal::CaptureStderr();
+    const std::vector<Signal> expected = LibsndfileChannels(path);
+    const std::string libraryWords = ::testing::internal::GetCapturedStderr();
+    if (name == "damaged.mp3") {
+      EXPECT_NE(libraryWords, "") << "the damage does not make the library speak";
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_GT(expected.front().size(), 0u);
     EXPECT_EQ(outcome.channels, expected);
   }
 }

@@ -3,6 +3,7 @@
 // that jump about: every stretch holds the samples the file holds there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -121,6 +122,64 @@ TEST(SampleReaders, AChannelOpenedWithAStopEndsAtItsNextRead) {
   running->Produce(1000, out);
   const Signal right = ReadChannels(clip)[1];
   EXPECT_EQ(out, Signal(right.begin() + 1000, right.begin() + 2000));
+}
+
+// A file cut short after it was loaded: a read that reaches past the cut
+// throws ReadingFailed at the first frame that is gone, and reads before the
+// cut (in the same block of the file too) give what they gave before.
+TEST(SampleReaders, AReadPastACutAfterLoadingThrowsAtTheFirstFrameGone) {
+  ASSERT_TRUE(ToolIsInstalled("sox")) << "sox must be on PATH (scripts/install-deps.sh test)";
+  constexpr std::int64_t kCut = 300'007;  // in the middle of a block of every reader
+  struct Row {
+    const char* name;
+    const char* conversion;  // of known.wav, in the folder
+    std::int64_t frameBytes;  // of a stereo frame as stored; 0 where the file is compressed
+  };
+  const std::vector<Row> cases = {
+      {"built-in.wav", "cp known.wav built-in.wav", 4},
+      {"known.w64", "sox known.wav known.w64", 4},
+      {"known.au", "sox known.wav known.au", 4},
+      {"known.flac", "sox known.wav known.flac", 0},
+  };
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(WriteWavFile(dir.path() / "known.wav", KnownChannels(2), 8000, WavSampleFormat::Pcm16, error)) << error;
+  for (const Row& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto path = dir.path() / row.name;
+    RunTool("cd " + dir.path().string() + " && " + row.conversion, dir.path() / "tool.log");
+    AudioClip clip;
+    ASSERT_TRUE(clip.Load(path.string()));
+    const std::vector<Signal> before = ReadChannels(clip);
+    // An uncompressed file loses its frames from kCut on and half of the one
+    // before; a compressed one is cut in the middle.
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    const std::int64_t framesGone = static_cast<std::int64_t>(kFrames) - kCut;
+    const std::int64_t cutAt = row.frameBytes > 0 ? size - framesGone * row.frameBytes - row.frameBytes / 2 : size / 2;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(cutAt));
+
+    auto channel = clip.OpenChannel(1);
+    Signal all(kFrames);
+    std::int64_t gone = 0;
+    try {
+      channel->Produce(0, all);
+      FAIL() << "the whole channel read after the cut";
+    } catch (const ReadingFailed& failed) {
+      gone = failed.Frame();
+      EXPECT_EQ(failed.Reason(), "the file was cut short after it was opened");
+    }
+    if (row.frameBytes > 0) {
+      EXPECT_EQ(gone, kCut - 1);
+    } else {
+      EXPECT_GT(gone, 0);
+      EXPECT_LT(gone, static_cast<std::int64_t>(kFrames) / 2 + 1);
+    }
+    Signal kept(static_cast<std::size_t>(gone));
+    clip.OpenChannel(1)->Produce(0, kept);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), before[1].begin()));
+    Signal across(20);
+    EXPECT_THROW(clip.OpenChannel(0)->Produce(gone - 10, across), ReadingFailed);
+  }
 }
 
 }  // namespace

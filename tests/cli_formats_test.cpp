@@ -23,10 +23,12 @@ using testing::BinHolds;
 using testing::BinNameOf;
 using testing::CommandLine;
 using testing::DirectoryContents;
+using testing::ReadFileBytes;
 using testing::RunResult;
 using testing::RunTool;
 using testing::SampleTapeRecord;
 using testing::ToolIsInstalled;
+using testing::WriteFileBytes;
 
 struct Format {
   const char* folder;
@@ -148,6 +150,22 @@ TEST_F(OtherFormats, AWaveOfMoreThan2GiBDecodes) {
   const RunResult result = Run({path.string()});
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_TRUE(BinHolds(dir / "big" / BinNameOf(record), record));
+}
+
+// The decoding libraries say nothing on standard error, under -q or not: an
+// MP3 with bytes in it that are no MPEG frame decodes without a word.
+TEST_F(OtherFormats, LibrariesSayNothingOfWhatTheyRead) {
+  const std::string mp3 = Convert({"mp3", "tape.mp3", "lame", "--quiet -b 192", ""});
+  const std::string whole = ReadFileBytes(mp3);
+  const std::string junk(400, 'j');
+  WriteFileBytes(mp3, whole.substr(0, 4000) + junk + whole.substr(4000));
+  for (const char* verbosity : {"-q", "--verbose"}) {
+    SCOPED_TRACE(verbosity);
+    const RunResult run = Run({verbosity, mp3});
+    EXPECT_EQ(run.errors.find("Note:"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Illegal"), std::string::npos) << run.errors;
+  }
+  EXPECT_EQ(Run({"-q", mp3}).errors, "");
 }
 
 TEST_F(OtherFormats, ReportNamesTheContainer) {

@@ -33,7 +33,10 @@ struct DecodeResult {
   Status status = Status::Read;
   std::string message;  // the refusal, in the reader's words
   RefusalCause cause = RefusalCause::Damaged;
-  std::string libraryReason;  // what the library said when it could not read the file either
+  // What the library said when it could not read the file either, with its
+  // name first ("libsndfile: ..."), or the system's words for a read of the
+  // file that failed.
+  std::string libraryReason;
 
   bool Read() const { return status == Status::Read; }
   bool Refused() const { return status == Status::Refused; }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/RecentBlocks.h"
@@ -34,7 +36,8 @@ struct FrameBlock {
   std::vector<std::uint8_t> bytes;
   std::int64_t first = 0;
   std::int64_t frames = 0;
-  bool read = false;  // false when the file could not be read there
+  std::int64_t whole = 0;  // frames read whole: all of them, unless the file could no longer be read
+  std::string failure;     // why not, in the system's words; empty when the file ended
 
   bool Holds(std::int64_t from, std::int64_t end) const { return from >= first && end <= first + frames; }
 };
@@ -84,9 +87,8 @@ class PcmReader final : public SampleReader {
 
   // Channel `channel` of the block from its frame `offset` on.
   void Take(const FrameBlock& block, std::int32_t channel, std::int64_t offset, std::span<double> out) const {
-    if (!block.read) {
-      std::fill(out.begin(), out.end(), 0.0);
-      return;
+    if (offset + static_cast<std::int64_t>(out.size()) > block.whole) {
+      ThrowUnreadable(block.first + block.whole, block.failure);
     }
     const std::uint8_t* sample = block.bytes.data() + offset * layout_.frameStride + std::int64_t{channel} * kBytes;
     for (double& value : out) {
@@ -100,9 +102,12 @@ class PcmReader final : public SampleReader {
     block.first = first;
     block.frames = std::min(frames, layout_.frameCount - first);
     // The last frame's bytes end with its last sample.
-    const std::int64_t bytes = (block.frames - 1) * layout_.frameStride + layout_.channelCount * kBytes;
-    block.bytes.resize(static_cast<std::size_t>(bytes));
-    block.read = file_->ReadAt(layout_.start + first * layout_.frameStride, block.bytes);
+    const std::int64_t sampleBytes = layout_.channelCount * kBytes;
+    block.bytes.resize(static_cast<std::size_t>((block.frames - 1) * layout_.frameStride + sampleBytes));
+    ReadExtent read = file_->ReadUpTo(layout_.start + first * layout_.frameStride, block.bytes);
+    const auto bytes = static_cast<std::int64_t>(read.bytes);
+    block.whole = bytes < sampleBytes ? 0 : (bytes - sampleBytes) / layout_.frameStride + 1;
+    block.failure = std::move(read.failure);
   }
 
   std::shared_ptr<const ByteSource> file_;

@@ -18,7 +18,7 @@ std::string UnreadableHelp(const DecodeResult& refusal, const std::string& path)
   }
   if (kind && !kind->IsRecording()) return "This is not an audio recording: " + kind->description + ".";
   std::string what = kind ? kind->description : std::string("unknown content");
-  if (!refusal.libraryReason.empty()) what += "; libsndfile: " + refusal.libraryReason;
+  if (!refusal.libraryReason.empty()) what += "; " + refusal.libraryReason;
   return "This recording is in a format or encoding that Varnetta does not read, or it is damaged (" + what +
          ").\n" + std::string(ReadableFormats().readable) + "\n" + std::string(ReadableFormats().conversion);
 }
@@ -29,7 +29,7 @@ std::string RefusalHelp(const DecodeResult& refusal, const std::string& path) {
   switch (refusal.cause) {
     case RefusalCause::Damaged:
       if (refusal.libraryReason.empty()) return "";
-      return "It could not be read to its end (libsndfile: " + refusal.libraryReason + ").";
+      return "It could not be read to its end (" + refusal.libraryReason + ").";
     case RefusalCause::SampleFormat:
     case RefusalCause::Unreadable: return UnreadableHelp(refusal, path);
     case RefusalCause::TooManySamples:
