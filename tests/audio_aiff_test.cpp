@@ -116,6 +116,36 @@ TEST(AiffDecoder, ZeroFramesGiveEmptyChannels) {
   EXPECT_EQ(outcome.clip.SampleCount(), 0);
 }
 
+// A capture cut short, or whose recorder stopped before it wrote the frame
+// count, is read up to the end of the file, in whole frames, with one
+// warning: the reader's message about the sizes, and the count.
+TEST(AiffDecoder, ReadsToTheEndOfTheFileWhatTheSizesDoNotTell) {
+  // Two whole stereo 16-bit frames and half of a third.
+  const Bytes samples = ByteWriter(kBig).U16(1).U16(2).U16(3).U16(4).U16(5).bytes();
+  const Bytes sound = SoundBody(samples);
+  struct Row {
+    const char* name;
+    Bytes file;
+  };
+  const std::vector<Row> cases = {
+      {"sizes agree on one more frame", FormFile("AIFF", {{"COMM", CommonBody(2, 3, 16, Rate44100())},
+                                                          {"SSND", sound, false, 8 + 12}})},
+      {"sizes agree on many more frames", FormFile("AIFF", {{"COMM", CommonBody(2, 1000, 16, Rate44100())},
+                                                            {"SSND", sound, false, 8 + 4000}})},
+      {"frame count 0 while samples follow", FormFile("AIFF", {{"COMM", CommonBody(2, 0, 16, Rate44100())},
+                                                               {"SSND", sound, false, 8}})},
+  };
+  for (const Row& row : cases) {
+    SCOPED_TRACE(row.name);
+    const DecodeOutcome outcome = DecodeCapturing(row.file);
+    ASSERT_TRUE(outcome.ok) << outcome.errors;
+    EXPECT_EQ(outcome.errors,
+              "warning: the metadatafor this file doesn't seem right; read 2 samples per channel, up to the end of "
+              "the file\n");
+    EXPECT_EQ(outcome.channels, (std::vector<Signal>{{1 / 32767.0, 3 / 32767.0}, {2 / 32767.0, 4 / 32767.0}}));
+  }
+}
+
 struct RefusalCase {
   const char* name;
   Bytes file;
@@ -150,8 +180,6 @@ TEST(AiffDecoder, RefusesWhatItCannotRead) {
       {"SSND size one more with an offset",
        FormFile("AIFF", {{"COMM", common}, {"SSND", SoundBody(four, 2), true, 15}}), metadata},
       {"frame count one more", file_with(CommonBody(2, 2, 16, Rate44100()), SoundBody(four)), metadata},
-      {"sizes agree but file is short",
-       FormFile("AIFF", {{"COMM", CommonBody(2, 2, 16, Rate44100())}, {"SSND", SoundBody(four), true, 16}}), metadata},
       {"data offset past the end", FormFile("AIFF", {{"COMM", CommonBody(2, 0, 16, Rate44100())},
                                                      {"SSND", ByteWriter(kBig).U32(0x7FFFFFFF).U32(0).bytes()}}),
        metadata},

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,22 +55,30 @@ TEST(AudioClip, LoadGivesUpSilentlyWhenAStopIsRequested) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A file that cannot be read at all is named on a first line with the
+// system's reason, or why in a few words; the reader's message follows.
 TEST(AudioClip, LoadRefusesFilesItCannotRead) {
   TempDir dir;
   const auto missing = (dir.path() / "missing.wav").string();
   const auto empty = (dir.path() / "empty.wav").string();
   const auto short_file = (dir.path() / "short.wav").string();
+  const auto fifo = (dir.path() / "fifo.wav").string();
   WriteBytes(empty, {});
   WriteBytes(short_file, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'});
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cannot_load = "ERROR: File doesn't exist or otherwise can't load file\n";
+  const std::string not_valid = "ERROR: File is not a valid audio file\n";
   struct Row {
     std::string path;
     std::string message;
   };
   const std::vector<Row> cases = {
-      {missing, "ERROR: File doesn't exist or otherwise can't load file\n" + missing},
-      {dir.path().string(), "ERROR: File doesn't exist or otherwise can't load file\n" + dir.path().string()},
-      {empty, "ERROR: File is not a valid audio file\n" + empty},
-      {short_file, "ERROR: File is not a valid audio file\n" + short_file},
+      {missing, missing + ": No such file or directory\n" + cannot_load + missing},
+      {dir.path().string(), dir.path().string() + ": Is a directory\n" + cannot_load + dir.path().string()},
+      {fifo, fifo + ": not a regular file\n" + cannot_load + fifo},
+      {"/dev/null", "/dev/null: not a regular file\n" + cannot_load + "/dev/null"},
+      {empty, empty + ": only 0 bytes long, too short to be an audio recording\n" + not_valid + empty},
+      {short_file, short_file + ": only 11 bytes long, too short to be an audio recording\n" + not_valid + short_file},
   };
   for (const Row& row : cases) {
     SCOPED_TRACE(row.path);
@@ -79,21 +88,14 @@ TEST(AudioClip, LoadRefusesFilesItCannotRead) {
   }
 }
 
-// Each line of text starts with the prefix in its place.
-void ExpectLinesStartWith(const std::string& text, const std::vector<std::string>& prefixes) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  ASSERT_EQ(lines.size(), prefixes.size()) << text;
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(prefixes[i])) << lines[i];
-}
 
 TEST(AudioClip, LoadSaysWhatARefusedFileIsAndWhatWouldReadIt) {
-  const std::string not_read = "This recording is in a format or encoding that Varnetta does not read, or it is damaged (";
-  const std::vector<std::string> formats_and_conversion = {
-      "Varnetta reads WAV, AIFF, FLAC, Ogg Vorbis and Opus, MP3, W64, RF64, CAF, AU and the other formats of libsndfile.",
-      "Convert it to one of them first, for example: sox IN OUT.flac, or: ffmpeg -i IN OUT.flac"};
+  const std::string not_read = ": in a format or encoding that Varnetta does not read, or damaged (";
+  const std::string formats =
+      "Varnetta reads WAV, AIFF, FLAC, Ogg Vorbis and Opus, MP3, W64, RF64, CAF, AU and the other formats of "
+      "libsndfile.";
+  const std::string conversion =
+      "Convert it to one of them first, for example: sox IN OUT.flac, or: ffmpeg -i IN OUT.flac";
   Bytes noise(3000);
   std::uint32_t state = 1;
   for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
@@ -101,34 +103,31 @@ TEST(AudioClip, LoadSaysWhatARefusedFileIsAndWhatWouldReadIt) {
   struct Row {
     const char* name;
     Bytes file;
-    std::string message;
-    std::vector<std::string> help;  // the start of each line after the path
+    std::vector<std::string> lines;  // the start of each line, the first after the path
   };
   const std::vector<Row> cases = {
-      {"notes.txt", Bytes(text.begin(), text.end()), "Audio File Type: Error",
-       {"This is not an audio recording: ASCII text"}},
-      {"noise.bin", noise, "Audio File Type: Error",
-       {"This does not look like an audio recording: its content matches no known format."}},
+      {"notes.txt", Bytes(text.begin(), text.end()),
+       {": not an audio recording: ASCII text\n", "Audio File Type: Error\n"}},
+      {"noise.bin", noise,
+       {": not an audio recording: its content matches no known format\n", "Audio File Type: Error\n"}},
       {"song.m4a", ByteWriter(ByteOrder::BigEndian).U32(32).Text("ftypM4A ").U32(0).Text("M4A mp42isom")
                        .U32(8).Text("free").bytes(),
-       "Audio File Type: Error", {not_read + "ISO Media"}},
+       {not_read + "ISO Media", "Audio File Type: Error\n", formats, conversion}},
       {"codec.wav", WaveFile({{"fmt ", WaveFormatBody(0x1234, 1, 8000, 16)}, {"data", {0, 0}}}),
-       "ERROR: this .WAV file is encoded in a format that this library does not support at present",
-       {not_read + "RIFF (little-endian) data, WAVE audio"}},
+       {not_read + "RIFF (little-endian) data, WAVE audio",
+        "ERROR: this .WAV file is encoded in a format that this library does not support at present\n", formats,
+        conversion}},
+      {"header.wav", WaveFile({{"fmt ", WaveFormatBody(1, 0, 8000, 16)}, {"data", {0, 0}}}),
+       {": cannot read this WAV file\n",
+        "ERROR: this WAV file seems to be an invalid number of channels (or corrupted?)\n"}},
   };
   TempDir dir;
   for (Row row : cases) {
     SCOPED_TRACE(row.name);
     const auto path = dir.path() / row.name;
     WriteBytes(path, row.file);
-    const DecodeOutcome outcome = LoadCapturing(path.string());
-    EXPECT_FALSE(outcome.ok);
-    std::vector<std::string> lines = {row.message, path.string()};
-    lines.insert(lines.end(), row.help.begin(), row.help.end());
-    if (row.help.front().starts_with(not_read)) {
-      lines.insert(lines.end(), formats_and_conversion.begin(), formats_and_conversion.end());
-    }
-    ExpectLinesStartWith(outcome.errors, lines);
+    row.lines.front() = path.string() + row.lines.front();
+    ExpectLinesStartWith(LoadCapturing(path.string()).errors, row.lines);
   }
 }
 
@@ -174,9 +173,9 @@ TEST(AudioClip, RefusesRecordingsOfMoreSamplesThanASignalHolds) {
   const DecodeOutcome loaded = LoadCapturing(path.string());
   EXPECT_FALSE(loaded.ok);
   EXPECT_EQ(loaded.errors,
-            "ERROR: this recording holds more than 2147483647 samples per channel, more than can be read\n" +
-                path.string() +
-                "\nCut it into shorter recordings first, for example: sox IN OUT.flac trim 0 3:00:00 : newfile : "
+            path.string() +
+                ": too long\nERROR: this recording holds more than 2147483647 samples per channel, more than can be "
+                "read\nCut it into shorter recordings first, for example: sox IN OUT.flac trim 0 3:00:00 : newfile : "
                 "restart\n");
 }
 

@@ -285,26 +285,45 @@ TEST(ContainerReader, ReadsLongContainersUpToTheSignalLimit) {
     const DecodeOutcome refused = LoadCapturing(huge.string());
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.errors,
-              "ERROR: this recording holds more than 2147483647 samples per channel, more than can be read\n" +
-                  huge.string() +
-                  "\nCut it into shorter recordings first, for example: sox IN OUT.flac trim 0 3:00:00 : newfile : "
-                  "restart\n");
+              huge.string() +
+                  ": too long\nERROR: this recording holds more than 2147483647 samples per channel, more than can "
+                  "be read\nCut it into shorter recordings first, for example: sox IN OUT.flac trim 0 3:00:00 : "
+                  "newfile : restart\n");
   }
 }
 
-TEST(ContainerReader, RefusesADamagedRecordingWithTheLibrarysReason) {
+// A recording that the library knows but cannot open or read to its end is
+// called damaged, by its container's name, with the library's reason.
+TEST(ContainerReader, RefusesADamagedRecordingByNameWithTheLibrarysReason) {
   ASSERT_TRUE(ToolIsInstalled("sox")) << "sox must be on PATH (scripts/install-deps.sh test)";
+  ASSERT_TRUE(ToolIsInstalled("sndfile-convert")) << "sndfile-convert must be on PATH (scripts/install-deps.sh test)";
   TempDir dir;
-  const auto noise = dir.path() / "noise.flac";
-  RunTool("sox -n -r 8000 -b 16 " + noise.string() + " synth 2 whitenoise", dir.path() / "sox.log");
-  const auto cut = dir.path() / "cut.flac";
-  const std::string whole = ReadFileBytes(noise);
-  WriteBytes(cut, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
-  const DecodeOutcome outcome = LoadCapturing(cut.string());
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_TRUE(outcome.errors.starts_with("Audio File Type: Error\n" + cut.string() +
-                                         "\nIt could not be read to its end (libsndfile: "))
-      << outcome.errors;
+  const auto wav = dir.path() / "noise.wav";
+  RunTool("sox -n -r 8000 -b 16 " + wav.string() + " synth 2 whitenoise", dir.path() / "sox.log");
+  struct Row {
+    const char* name;
+    const char* tool;
+    std::size_t kept;  // bytes kept of the converted file; 0 for half of it
+    const char* named;
+  };
+  const std::vector<Row> cases = {
+      {"cut.flac", "sox", 0, "FLAC"},
+      {"header.caf", "sndfile-convert", 60, "CAF"},
+      {"cut.caf", "sndfile-convert", 5000, "CAF"},
+  };
+  for (const Row& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto whole = dir.path() / (std::string("whole-") + row.name);
+    RunTool(std::string(row.tool) + " " + wav.string() + " " + whole.string(), dir.path() / "tool.log");
+    const std::string bytes = ReadFileBytes(whole);
+    const auto cut = dir.path() / row.name;
+    WriteBytes(cut, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(row.kept == 0 ? bytes.size() / 2
+                                                                                                    : row.kept)));
+    const DecodeOutcome outcome = LoadCapturing(cut.string());
+    EXPECT_FALSE(outcome.ok);
+    ExpectLinesStartWith(outcome.errors, {cut.string() + ": damaged " + row.named + " (libsndfile: ",
+                                          "Audio File Type: Error\n"});
+  }
 }
 
 }  // namespace

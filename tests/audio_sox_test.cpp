@@ -113,8 +113,9 @@ TEST(SoxFiles, RefusesAFourChannelAiff) {
   const DecodeOutcome outcome = LoadCapturing((dir.path() / "four.aiff").string());
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.errors,
-            "ERROR: this AIFF file seems to be neither mono nor stereo (perhaps multi-track, or corrupted?)\n" +
-                (dir.path() / "four.aiff").string() + "\n");
+            (dir.path() / "four.aiff").string() +
+                ": cannot read this AIFF file\nERROR: this AIFF file seems to be neither mono nor stereo (perhaps "
+                "multi-track, or corrupted?)\n");
 }
 
 }  // namespace

@@ -122,12 +122,12 @@ TEST(WaveDecoder, FrameCountFollowsTheDataSize) {
       {"whole frames", 8, 2},
       {"trailing partial frame ignored", 6, 1},
       {"less than a frame", 3, 0},
-      {"negative size gives no frames", 0xFFFFFFFC, 0},
   };
   for (const Row& row : cases) {
     SCOPED_TRACE(row.name);
     const DecodeOutcome outcome = DecodeCapturing(WaveFile({{"fmt ", format}, {"data", eight_bytes, true, row.size_claim}}));
     ASSERT_TRUE(outcome.ok) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.clip.ChannelCount(), 2);
     EXPECT_EQ(outcome.clip.SampleCount(), row.expected_samples);
     EXPECT_EQ(outcome.channels[1].size(), outcome.channels[0].size());
@@ -198,22 +198,39 @@ TEST(WaveDecoder, RefusesWhatItCannotRead) {
   }
 }
 
-TEST(WaveDecoder, DataCutShortIsRefusedAndLeavesNothingLoaded) {
+// A capture cut short, or whose recorder streamed it or stopped before it
+// wrote the data size, is read up to the end of the file, in whole frames,
+// with one warning: the reader's message about the size, and the count.
+TEST(WaveDecoder, ReadsToTheEndOfTheFileWhatTheDataSizeDoesNotTell) {
   const std::string past_end =
-      "ERROR: read file error as the metadata indicates more samples than there are in the file data\n";
+      "warning: read file error as the metadata indicates more samples than there are in the file data; read 2 "
+      "samples per channel, up to the end of the file\n";
+  const std::string unfinished =
+      "warning: the data chunk's size is 0, as a recorder that stopped before it finished the file leaves it; read 2 "
+      "samples per channel, up to the end of the file\n";
   struct Row {
     const char* name;
     std::int64_t size_claim;
+    std::string warning;
+  };
+  const std::vector<Row> cases = {
+      {"cut one byte short", 11, past_end},
+      {"one frame more", 16, past_end},
+      {"largest positive size", 0x7FFFFFFF, past_end},
+      {"size with the sign bit", 0xFFFFFFFC, past_end},
+      {"largest size, as a streaming recorder leaves it", 0xFFFFFFFF, past_end},
+      {"size 0 while samples follow", 0, unfinished},
   };
   // Five samples of a stereo 16-bit file: two whole frames and half of a third.
   const Bytes samples = ByteWriter(kLittle).U16(1).U16(2).U16(3).U16(4).U16(5).bytes();
-  for (const Row& row : {Row{"one frame more", 16}, Row{"largest positive size", 0x7FFFFFFF}}) {
+  for (const Row& row : cases) {
     SCOPED_TRACE(row.name);
     const Bytes file = WaveFile({{"fmt ", WaveFormatBody(1, 2, 8000, 16)}, {"data", samples, false, row.size_claim}});
     const DecodeOutcome outcome = DecodeCapturing(file);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.errors, past_end);
-    EXPECT_EQ(outcome.clip.ChannelCount(), 0);
+    ASSERT_TRUE(outcome.ok) << outcome.errors;
+    EXPECT_EQ(outcome.errors, row.warning);
+    EXPECT_EQ(outcome.clip.Warning() + "\n", row.warning);
+    EXPECT_EQ(outcome.channels, (std::vector<Signal>{{1 / 32767.0, 3 / 32767.0}, {2 / 32767.0, 4 / 32767.0}}));
   }
 }
 

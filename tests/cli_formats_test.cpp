@@ -168,6 +168,17 @@ TEST_F(OtherFormats, LibrariesSayNothingOfWhatTheyRead) {
   EXPECT_EQ(Run({"-q", mp3}).errors, "");
 }
 
+// A recording in a container the library knows, which it cannot open, is
+// called damaged by the container's name, not "not an audio recording".
+TEST_F(OtherFormats, ADamagedRecordingIsCalledDamaged) {
+  const std::string caf = Convert({"caf", "tape.caf", "sndfile-convert", "", ""});
+  WriteFileBytes(caf, ReadFileBytes(caf).substr(0, 60));
+  const RunResult run = Run({caf});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.errors.starts_with("varnetta-cli: " + caf + ": damaged CAF (libsndfile: ")) << run.errors;
+  EXPECT_EQ(run.errors.find("not an audio recording"), std::string::npos) << run.errors;
+}
+
 TEST_F(OtherFormats, ReportNamesTheContainer) {
   const struct {
     Format format;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +183,91 @@ TEST_F(CommandLine, ARecordingThatGivesNothingSaysWhyOnStandardError) {
   const RunResult good = Run({whole});
   ASSERT_EQ(good.status, 0) << good.errors;
   EXPECT_EQ(good.errors.find("nothing recovered"), std::string::npos) << good.errors;
+}
+
+// A capture cut short, or one whose recorder never wrote its size, gives
+// the files it holds, with one warning: the reader's message about the
+// size, and how many samples were read.
+TEST_F(CommandLine, ADamagedCaptureGivesWhatItHoldsWithOneWarning) {
+  const TapeRecord one = SampleTapeRecord("ONE", 200, 1);
+  const TapeRecord two = SampleTapeRecord("TWO", 3000, 2);
+  constexpr std::uintmax_t kWaveHeader = 44;
+  // The recording of both is that of the first, gap and all, then the second's.
+  const auto framesOf = [&](const std::string& wav) { return (fs::file_size(wav) - kWaveHeader) / 2; };
+  const std::uintmax_t firstEnds = framesOf(AddRecording("first", {one})) - 2000;
+  const std::uintmax_t total = framesOf(AddRecording("both", {one, two}));
+  const std::uintmax_t cutFrames = firstEnds + 10000;
+  const auto sizeClaimed = [&](const std::string& wav, std::uint32_t size) {
+    std::string bytes = ReadFileBytes(wav);
+    for (unsigned i = 0; i < 4; ++i) bytes[kWaveHeader - 4 + i] = static_cast<char>(size >> (8 * i));
+    WriteFileBytes(wav, bytes);
+  };
+  const std::string pastEnd = "read file error as the metadata indicates more samples than there are in the file data";
+  struct Row {
+    const char* folder;
+    const char* name;
+    std::function<void(const std::string&)> damage;
+    std::string warning;
+    std::uintmax_t samples;
+    bool both;  // whether both files are there to be read
+  };
+  const Row rows[] = {
+      {"cut", "tape.wav", [&](const std::string& wav) { fs::resize_file(wav, kWaveHeader + 2 * cutFrames); },
+       pastEnd, cutFrames, false},
+      {"unfinished", "tape.wav", [&](const std::string& wav) { sizeClaimed(wav, 0); },
+       "the data chunk's size is 0, as a recorder that stopped before it finished the file leaves it", total, true},
+      {"streamed", "tape.wav", [&](const std::string& wav) { sizeClaimed(wav, 0xFFFFFFFF); }, pastEnd, total, true},
+      {"aiff", "tape.aiff",
+       [&](const std::string& aiff) { fs::resize_file(aiff, fs::file_size(aiff) - 2 * (total - cutFrames)); },
+       "the metadatafor this file doesn't seem right", cutFrames, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.folder);
+    const std::string wav = AddRecording(row.folder, {one, two});
+    std::string recording = wav;
+    if (fs::path(row.name).extension() != ".wav") {
+      recording = (dir / row.folder / row.name).string();
+      ASSERT_EQ(std::system(("sox " + wav + " " + recording).c_str()), 0) << "sox must be on PATH";
+      fs::remove(wav);
+    }
+    row.damage(recording);
+    const RunResult run = Run({"--multi-file", recording});
+    const std::string warning = "varnetta-cli: " + recording + ": warning: " + row.warning + "; read " +
+                                std::to_string(row.samples) + " samples per channel, up to the end of the file\n";
+    EXPECT_EQ(Occurrences(run.errors, warning), 1u) << run.errors;
+    EXPECT_EQ(Occurrences(run.errors, "warning"), 1u) << run.errors;
+    EXPECT_TRUE(BinHolds(dir / row.folder / BinNameOf(one), one));
+    EXPECT_EQ(BinHolds(dir / row.folder / BinNameOf(two), two), row.both);
+  }
+}
+
+// A file that cannot be read at all is named on a first line with the
+// system's reason, or why in a few words; the reader's message follows.
+TEST_F(CommandLine, AFileThatIsNotReadIsNamedFirstWithWhy) {
+  const std::string fifo = (dir / "fifo.wav").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string missing = (dir / "missing.wav").string();
+  const std::string notes = (dir / "notes.wav").string();
+  WriteFileBytes(notes, "Side A: 10 PRINT \"HELLO\"\n");
+  const std::string cannotLoad = "\nERROR: File doesn't exist or otherwise can't load file\n";
+  struct Row {
+    std::string path;
+    std::string start;  // of standard error
+  };
+  const Row rows[] = {
+      {missing, "varnetta-cli: " + missing + ": No such file or directory" + cannotLoad + missing + "\n"},
+      {fifo, "varnetta-cli: " + fifo + ": not a regular file" + cannotLoad + fifo + "\n"},
+      {"/dev/null", "varnetta-cli: /dev/null: not a regular file" + cannotLoad + "/dev/null\n"},
+      {notes, "varnetta-cli: " + notes + ": not an audio recording: ASCII text\nAudio File Type: Error\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    for (const char* quiet : {"-v", "-q"}) {
+      const RunResult run = Run({quiet, row.path});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(run.errors.starts_with(row.start)) << run.errors;
+    }
+  }
 }
 
 TEST_F(CommandLine, ARecordingsLogIsNeverTheRecordingNorAnotherLog) {

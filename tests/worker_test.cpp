@@ -228,14 +228,17 @@ TEST(Worker, WakesForPathsQueuedAfterAPassHasEnded) {
   EXPECT_EQ(h.shown, Shown({"path a.wav", "load", "end", "path b.wav", "load", "end"}));
 }
 
-// What the refusal of a text file adds: libmagic names it where there is one.
+// Why a text file is refused: libmagic names it where there is one. And the
+// system's words for a path that is not there.
 #if defined(_WIN32)
-const std::string kNotARecordingHelp =
-    "This recording is in a format or encoding that Varnetta does not read, or it is damaged (unknown content).\n"
+const std::string kNotARecording =
+    ": in a format or encoding that Varnetta does not read, or damaged (unknown content)\nAudio File Type: Error\n"
     "This build of Varnetta reads WAV and AIFF only.\n"
     "Convert it to WAV first, for example: sox IN OUT.wav, or: ffmpeg -i IN OUT.wav";
+const std::string kNotThere = ": The system cannot find the file specified\n";
 #else
-const std::string kNotARecordingHelp = "This is not an audio recording: ASCII text.";
+const std::string kNotARecording = ": not an audio recording: ASCII text\nAudio File Type: Error";
+const std::string kNotThere = ": No such file or directory\n";
 #endif
 
 TEST(Worker, SkipsAFolderAFileThatIsNoRecordingAndAMissingPathAndGoesOn) {
@@ -260,10 +263,11 @@ TEST(Worker, SkipsAFolderAFileThatIsNoRecordingAndAMissingPathAndGoesOn) {
   for (const std::string& call : h.reporter.calls) {
     if (call.starts_with("refused ")) refusals.push_back(call);
   }
+  const std::string cannotLoad = "ERROR: File doesn't exist or otherwise can't load file\n";
   EXPECT_EQ(refusals, (std::vector<std::string>{
-                          "refused ERROR: File doesn't exist or otherwise can't load file\n" + h.PathOf("folder.wav"),
-                          "refused Audio File Type: Error\n" + h.PathOf("notes.wav") + "\n" + kNotARecordingHelp,
-                          "refused ERROR: File doesn't exist or otherwise can't load file\n" + h.PathOf("missing.wav"),
+                          "refused " + h.PathOf("folder.wav") + ": Is a directory\n" + cannotLoad + h.PathOf("folder.wav"),
+                          "refused " + h.PathOf("notes.wav") + kNotARecording,
+                          "refused " + h.PathOf("missing.wav") + kNotThere + cannotLoad + h.PathOf("missing.wav"),
                       }));
   EXPECT_EQ(ListedRecordings(h, {"folder.wav", "notes.wav", "missing.wav", "good.wav"}),
             std::vector<std::string>{"good.wav"});

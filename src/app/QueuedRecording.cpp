@@ -24,6 +24,7 @@ QueuedRecordingResult LoadAndProcess(ProcessingContext& context, const SharedSet
     AudioClip clip;
     outcome.loaded = clip.Load(input.path, &context.Stop(), &outcome.refusal);
     if (!outcome.refusal.empty()) context.ReportRefusedRecording(outcome.refusal);
+    if (!clip.Warning().empty()) context.ReportRefusedRecording(clip.Warning());
     if (!outcome.loaded) return result;
     ProcessedRecording processed =
         ProcessRecording(context, clip, snapshot, LocateRecording(PathFromUtf8(input.path), input.outputDir));

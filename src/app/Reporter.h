@@ -23,8 +23,10 @@ class Reporter {
   // A log file beside the recording that was skipped, and why (English);
   // called once for each log file.
   virtual void ReportSkippedLog(std::string_view log, std::string_view reason) = 0;
-  // A recording that could not be read: the reader's message, which names the
-  // file and may run over several lines (English; for standard error).
+  // What the reader says of a recording it refused, or of one it read only
+  // up to the end of its file (AudioClip::Warning()): a message whose first
+  // line names the file, which may run over several lines (English; for
+  // standard error).
   virtual void ReportRefusedRecording(std::string_view message) = 0;
 };
 

@@ -16,6 +16,10 @@ constexpr std::int64_t kRateFieldBytes = 10;
 constexpr std::int64_t kSoundHeaderBytes = 16;
 constexpr int kExponentBias = 16383;
 
+// The refusal of sizes that do not agree, and the warning when they claim
+// more samples than the file holds.
+constexpr std::string_view kAiffMetadataMessage = "ERROR: the metadatafor this file doesn't seem right";
+
 std::uint32_t ReadSampleRate(const FileBytes& file, std::int64_t position) {
   std::array<std::uint8_t, kRateFieldBytes> field{};
   if (!file.Read(position, field)) return 0;
@@ -77,19 +81,25 @@ DecodeResult DecodeAiff(const FileBytes& file, AudioClip& clip) {
   const std::int64_t sampleBytes = frameBytes * frameCount;
   const std::int64_t dataOffset = ReadU32(file, soundChunk + 8, kOrder);
   const std::int64_t start = soundChunk + kSoundHeaderBytes + dataOffset;
+  const std::int64_t held = file.size() - start;
   // The chunk size counts the bytes before the first sample, but some writers leave them out.
   const std::int64_t soundSize = static_cast<std::int32_t>(ReadU32(file, soundChunk + 4, kOrder));
   const bool sizeMatches = soundSize - 8 == sampleBytes || soundSize - 8 - dataOffset == sampleBytes;
-  if (!sizeMatches || sampleBytes > file.size() - start) {
-    return Refusal("ERROR: the metadatafor this file doesn't seem right");
-  }
+  // The samples run to the end of the file when the sizes agree on more than
+  // it holds (a capture cut short), or when the frame count is 0 while bytes
+  // follow (a recorder that stopped before it wrote the count).
+  const bool cutShort = sizeMatches && sampleBytes > held;
+  const bool unfinished = frameCount == 0 && held > 0;
+  if (held < 0 || (!sizeMatches && !unfinished)) return Refusal(kAiffMetadataMessage);
 
   FrameLayout layout;
   layout.start = start;
-  layout.frameCount = frameCount;
+  layout.frameCount = cutShort || unfinished ? held / frameBytes : frameCount;
   layout.frameStride = frameBytes;
   layout.channelCount = channelCount;
-  return AttachFrames(file, layout, AiffSampleEncoding(clip.bitDepth, isAifc), kOrder, clip);
+  DecodeResult result = AttachFrames(file, layout, AiffSampleEncoding(clip.bitDepth, isAifc), kOrder, clip);
+  if (result.Read() && (cutShort || unfinished)) result.sizeWarning = kAiffMetadataMessage;
+  return result;
 }
 
 }  // namespace varnetta

@@ -8,7 +8,7 @@
 #include "audio/ByteSource.h"
 #include "audio/ContainerReader.h"
 #include "audio/FileBytes.h"
-#include "audio/RefusalHelp.h"
+#include "audio/ReaderMessages.h"
 #include "audio/WaveDecoder.h"
 #include "common/PathText.h"
 
@@ -45,12 +45,25 @@ DecodeResult DecodeBytes(const FileBytes& file, AudioClip& clip, const StopReque
                        ReadContainer(file.Source(), clip, stop));
 }
 
+// A refusal of the file as a whole: the reader's message, with the path on a
+// line of its own, and why in a few words.
+DecodeResult FileRefusal(std::string_view message, const std::string& path, std::string reason) {
+  DecodeResult refusal = Refusal(std::string(message) + "\n" + path);
+  refusal.reason = std::move(reason);
+  return refusal;
+}
+
 DecodeResult LoadFile(const std::string& path, AudioClip& clip, const StopRequest* stop) {
   if (stop != nullptr && stop->IsRequested()) return StoppedByRequest();
   auto source = std::make_shared<FileByteSource>(PathFromUtf8(path));
-  if (!source->IsOpen()) return Refusal("ERROR: File doesn't exist or otherwise can't load file");
+  if (!source->IsOpen()) {
+    return FileRefusal("ERROR: File doesn't exist or otherwise can't load file", path, source->OpenFailure());
+  }
   const FileBytes file(std::move(source));
-  if (file.size() < kMinFileBytes) return Refusal("ERROR: File is not a valid audio file");
+  if (file.size() < kMinFileBytes) {
+    return FileRefusal("ERROR: File is not a valid audio file", path,
+                       "only " + std::to_string(file.size()) + " bytes long, too short to be an audio recording");
+  }
   return DecodeBytes(file, clip, stop);
 }
 
@@ -79,16 +92,22 @@ bool AudioClip::Load(const std::string& path, const StopRequest* stop, std::stri
   Clear();
   const DecodeResult result = LoadFile(path, *this, stop);
   if (result.Refused()) {
-    const std::string help = RefusalHelp(result, path);
-    std::string message = result.message + "\n" + path + (help.empty() ? "" : "\n" + help);
+    std::string message = RefusalText(result, path, container);
     if (refusal != nullptr) {
       *refusal = std::move(message);
     } else {
       ReportError(message);
     }
   }
-  if (!result.Read()) Clear();
-  return result.Read();
+  if (!result.Read()) {
+    Clear();
+    return false;
+  }
+  if (!result.sizeWarning.empty()) {
+    warning_ = SizeWarningText(result.sizeWarning, path, SampleCount());
+    if (refusal == nullptr) ReportError(warning_);
+  }
+  return true;
 }
 
 bool AudioClip::DecodeFile(std::span<const std::uint8_t> buffer, const StopRequest* stop) {
@@ -96,8 +115,15 @@ bool AudioClip::DecodeFile(std::span<const std::uint8_t> buffer, const StopReque
   const FileBytes file(std::make_shared<MemoryByteSource>(std::vector<std::uint8_t>(buffer.begin(), buffer.end())));
   const DecodeResult result = DecodeBytes(file, *this, stop);
   if (result.Refused()) ReportError(result.message);
-  if (!result.Read()) Clear();
-  return result.Read();
+  if (!result.Read()) {
+    Clear();
+    return false;
+  }
+  if (!result.sizeWarning.empty()) {
+    warning_ = SizeWarningText(result.sizeWarning, {}, SampleCount());
+    ReportError(warning_);
+  }
+  return true;
 }
 
 std::unique_ptr<ChannelProducer> AudioClip::OpenChannel(std::int32_t channel, const StopRequest* stop) const {
@@ -121,7 +147,10 @@ void AudioClip::SetSamples(std::shared_ptr<const SampleSource> samples, std::int
   frameCount_ = frameCount;
 }
 
-void AudioClip::Clear() { SetSamples(nullptr, 0, 0); }
+void AudioClip::Clear() {
+  SetSamples(nullptr, 0, 0);
+  warning_.clear();
+}
 
 std::vector<Signal> ReadChannels(const AudioClip& clip) {
   std::vector<Signal> channels(static_cast<std::size_t>(clip.ChannelCount()));

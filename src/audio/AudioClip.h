@@ -26,15 +26,26 @@ class AudioClip {
   std::string container;  // "WAV", "AIFF" or the library's name of the container, such as "FLAC"
 
   // Opens the file and reads its header: WAV and AIFF with the built-in
-  // reader, other formats through libsndfile (which reads them through once,
-  // to know that they can be read). On false the clip holds no recording,
-  // and a message that names the file went to standard error (or, when
-  // refusal is given, into *refusal), unless a stop was requested.
+  // reader, MPEG audio through libmpg123 and other formats through
+  // libsndfile (which read them through once, to know that they can be
+  // read). On false the clip holds no recording, and a message that names
+  // the file went to standard error (or, when refusal is given, into
+  // *refusal), unless a stop was requested. A WAV or AIFF whose header claims
+  // more samples than the file holds, or none while samples follow, loads
+  // the samples up to the end of the file, and Warning() says so; the
+  // warning goes to standard error too, unless refusal is given: the caller
+  // that reports refusals reports it.
   bool Load(const std::string& path, const StopRequest* stop = nullptr, std::string* refusal = nullptr);
 
   // The same for a whole file held in memory, which the clip copies; a
-  // refusal's message names no file.
+  // refusal's message and a warning name no file.
   bool DecodeFile(std::span<const std::uint8_t> buffer, const StopRequest* stop = nullptr);
+
+  // Of a recording loaded only up to the end of its file: one line, which
+  // names the file, with the reader's message about the size and how many
+  // samples per channel were read (SizeWarningText). Empty when the
+  // recording was loaded whole.
+  const std::string& Warning() const { return warning_; }
 
   std::int32_t ChannelCount() const { return channelCount_; }
   // Samples per channel.
@@ -57,6 +68,7 @@ class AudioClip {
   std::shared_ptr<const SampleSource> samples_;
   std::int32_t channelCount_ = 0;
   std::int32_t frameCount_ = 0;
+  std::string warning_;
 };
 
 // Every channel of the clip read into memory: for short recordings, such as

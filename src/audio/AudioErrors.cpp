@@ -11,10 +11,18 @@ std::string SampleTypeWidthMessage(std::int32_t bitDepth) {
 
 DecodeResult DecodedWhole() { return {}; }
 
-DecodeResult StoppedByRequest() { return {DecodeResult::Status::Stopped, {}, RefusalCause::Damaged, {}}; }
+DecodeResult StoppedByRequest() {
+  DecodeResult result;
+  result.status = DecodeResult::Status::Stopped;
+  return result;
+}
 
 DecodeResult Refusal(std::string_view message, RefusalCause cause) {
-  return {DecodeResult::Status::Refused, std::string(message), cause, {}};
+  DecodeResult result;
+  result.status = DecodeResult::Status::Refused;
+  result.message = message;
+  result.cause = cause;
+  return result;
 }
 
 void ReportError(std::string_view message) { std::cerr << message << std::endl; }

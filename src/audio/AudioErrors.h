@@ -15,6 +15,10 @@ inline constexpr std::string_view kSamplesPastEndMessage =
 inline constexpr std::string_view kTooManySamplesMessage =
     "ERROR: this recording holds more than 2147483647 samples per channel, more than can be read";
 inline constexpr std::string_view kUnknownTypeMessage = "Audio File Type: Error";
+// Of a WAV whose data chunk is given a size of 0 but samples follow: its
+// recorder stopped before it wrote the size.
+inline constexpr std::string_view kUnfinishedSizeMessage =
+    "the data chunk's size is 0, as a recorder that stopped before it finished the file leaves it";
 
 // The refusal of a bits-per-sample field wider than one stored sample value.
 std::string SampleTypeWidthMessage(std::int32_t bitDepth);
@@ -37,6 +41,13 @@ struct DecodeResult {
   // name first ("libsndfile: ..."), or the system's words for a read of the
   // file that failed.
   std::string libraryReason;
+  // Why, in a few words, where the cause does not tell: the system's words
+  // for a file that could not be opened, or that it is too short.
+  std::string reason;
+  // Of a file read: when its header claims other samples than the file holds
+  // (it was cut short, or never finished), the reader's message about the
+  // size, and the samples are those up to the end of the file.
+  std::string sizeWarning;
 
   bool Read() const { return status == Status::Read; }
   bool Refused() const { return status == Status::Refused; }

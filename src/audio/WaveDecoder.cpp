@@ -67,19 +67,26 @@ DecodeResult DecodeWave(const FileBytes& file, AudioClip& clip) {
   }
   if (!IsSupportedBitDepth(clip.bitDepth)) return Refusal(kUnsupportedBitDepthMessage, RefusalCause::SampleFormat);
 
-  // A trailing partial frame is ignored. A size of 2 GiB or more counts as
-  // negative, giving no frames, unless the file holds that many bytes.
+  // The samples run to the end of the file when the size claims more bytes
+  // than the file holds (a capture cut short, or one whose streaming
+  // recorder gave it the largest size), or none while bytes follow (a
+  // recorder that stopped before it wrote the size). A trailing partial
+  // frame is ignored.
   const std::int64_t start = dataChunk + 8;
   const std::int64_t claimed = ReadU32(file, dataChunk + 4, kOrder);
-  const std::int64_t dataSize = HoldsBytes(file, start, claimed) ? claimed : static_cast<std::int32_t>(claimed);
+  const std::int64_t held = file.size() - start;
+  const std::string_view sizeWarning =
+      claimed > held ? kSamplesPastEndMessage : claimed == 0 && held > 0 ? kUnfinishedSizeMessage : "";
   FrameLayout layout;
   layout.start = start;
-  layout.frameCount = dataSize / blockAlign;
+  layout.frameCount = (sizeWarning.empty() ? claimed : held) / blockAlign;
   layout.frameStride = blockAlign;
   layout.channelCount = channelCount;
   const SampleEncoding encoding =
       WaveSampleEncoding(clip.bitDepth, HoldsFloatSamples(file, formatChunk, formatTag));
-  return AttachFrames(file, layout, encoding, kOrder, clip);
+  DecodeResult result = AttachFrames(file, layout, encoding, kOrder, clip);
+  if (result.Read()) result.sizeWarning = sizeWarning;
+  return result;
 }
 
 }  // namespace varnetta

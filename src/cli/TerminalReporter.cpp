@@ -42,7 +42,7 @@ void TerminalReporter::ReportSkippedLog(std::string_view log, std::string_view r
 void TerminalReporter::ReportRefusedRecording(std::string_view message) {
   std::lock_guard lock(mutex_);
   ClearProgressLocked();
-  std::fprintf(progress_, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fprintf(progress_, "varnetta-cli: %.*s\n", static_cast<int>(message.size()), message.data());
   std::fflush(progress_);
 }
 

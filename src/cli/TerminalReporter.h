@@ -16,7 +16,8 @@ namespace varnetta {
 // there fails (a closed pipe), after which it is dropped; a one-line progress
 // display goes to the message stream, only when that is a terminal, and is
 // wiped before any other text so the two never mix on one line. A skipped
-// log file and a refused recording are named on the message stream.
+// log file, and what the reader says of a recording it refused or read only
+// in part, go to the message stream after the program's name.
 class TerminalReporter : public Reporter {
  public:
   TerminalReporter(std::FILE* log, std::FILE* progress, bool showProgress);

@@ -97,6 +97,15 @@ DecodeOutcome LoadCapturing(const std::string& path) {
   return outcome;
 }
 
+void ExpectLinesStartWith(const std::string& text, const std::vector<std::string>& prefixes) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end + 1 - start));
+  }
+  ASSERT_EQ(lines.size(), prefixes.size()) << text;
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(prefixes[i])) << lines[i];
+}
+
 TempDir::TempDir() : path_(varnetta::testing::MakeFreshTempDir("varnetta-audio-")) {
   if (path_.empty()) throw std::runtime_error("cannot create a temporary directory");
 }

@@ -67,6 +67,9 @@ struct DecodeOutcome {
 DecodeOutcome DecodeCapturing(std::span<const std::uint8_t> file);
 DecodeOutcome LoadCapturing(const std::string& path);
 
+// Each line of text, with its line end, starts with the prefix in its place.
+void ExpectLinesStartWith(const std::string& text, const std::vector<std::string>& prefixes);
+
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
  public:
