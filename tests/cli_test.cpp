@@ -423,7 +423,7 @@ TEST_F(Cli, TwoFilesInOneSweepAreBothWrittenAndCounted) {
 struct StatusRow {
   std::vector<std::string> args;
   int status;
-  const char* err;  // a piece of standard error
+  std::string err;  // a piece of standard error
 };
 
 class CliStatus : public Cli {
@@ -494,9 +494,13 @@ TEST_F(CliStatus, EncodeRefusesWhatItCannotWrite) {
       {{"encode", "--offset", "-9223372036854775808", bin, "-o", "e.wav"}, 2, "invalid offset"},
       {{"encode", "--offset", "2147483648", bin, "-o", "e.wav"}, 2, "invalid offset"},
       {{"encode", "--offset", "2147483000", bin, "-o", "e.wav"}, 1, "longer than 2147483647"},
-      {{"encode", (Bins() / "none.bin").string(), "-o", "e.wav"}, 1, "cannot read"},
-      {{"encode", (Bins() / "empty.bin").string(), "-o", "e.wav"}, 1, "no data bytes"},
-      {{"encode", (Bins() / "odd.bin").string(), "-o", "e.wav"}, 1, "fits neither layout"},
+      {{"encode", (Bins() / "none.bin").string(), "-o", "e.wav"}, 1,
+       "varnetta-cli: " + (Bins() / "none.bin").string() + ": No such file or directory\n"},
+      {{"encode", Bins().string(), "-o", "e.wav"}, 1, "varnetta-cli: " + Bins().string() + ": Is a directory\n"},
+      {{"encode", (Bins() / "empty.bin").string(), "-o", "e.wav"}, 1,
+       "varnetta-cli: " + (Bins() / "empty.bin").string() + ": no data bytes"},
+      {{"encode", (Bins() / "odd.bin").string(), "-o", "e.wav"}, 1,
+       "varnetta-cli: " + (Bins() / "odd.bin").string() + ": not a .bin file: its size fits neither layout"},
       {{"encode", bin, "-o", "taken.wav"}, 1, ""},
       {{"encode", "--stereo=1", bin, "-o", "e.wav"}, 2, "option --stereo takes no value"},
       {{"encode", "--help"}, 0, ""},

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
@@ -16,7 +14,9 @@
 #include "cli/EncodeRequest.h"
 #include "cli/Usage.h"
 #include "common/PathText.h"
+#include "common/ReadOnlyFile.h"
 #include "common/Signal.h"
+#include "common/Utf8.h"
 #include "results/BinLayout.h"
 #include "tape/TapeSignalWriter.h"
 
@@ -29,21 +29,36 @@ namespace {
 constexpr double kDefaultImpulsesPerSecond = 3675.0;
 constexpr double kEdgeSilenceSeconds = 0.5;
 
-std::optional<TapeRecord> ReadTapeRecord(const std::string& path, const std::optional<std::string>& name) {
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "varnetta-cli: cannot read %s\n", path.c_str());
+// The bytes of a regular file, or none, with a line on standard error that
+// names the file (as `named`) and says why.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, const std::string& named) {
+  const ReadOnlyFile file(PathFromUtf8(path));
+  if (!file.IsOpen()) {
+    std::fprintf(stderr, "varnetta-cli: %s: %s\n", named.c_str(), file.OpenFailure().c_str());
     return std::nullopt;
   }
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::optional<BinContents> contents = DecodeBinFile(bytes);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+  const ReadExtent read = file.ReadAt(0, bytes);
+  if (read.bytes < bytes.size()) {
+    std::fprintf(stderr, "varnetta-cli: %s: %s\n", named.c_str(),
+                 read.failure.empty() ? "the file was cut short while it was read" : read.failure.c_str());
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<TapeRecord> ReadTapeRecord(const std::string& path, const std::optional<std::string>& name) {
+  const std::string named = ReplaceControlCharacters(path);
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, named);
+  if (!bytes) return std::nullopt;
+  std::optional<BinContents> contents = DecodeBinFile(*bytes);
   if (!contents) {
-    std::fprintf(stderr, "varnetta-cli: %s is not a .bin file: its size fits neither layout\n", path.c_str());
+    std::fprintf(stderr, "varnetta-cli: %s: not a .bin file: its size fits neither layout\n", named.c_str());
     return std::nullopt;
   }
   if (contents->data.empty()) {
     // The decoder refuses a header of length 0, so such a tape could never be read back.
-    std::fprintf(stderr, "varnetta-cli: %s holds no data bytes; a tape file needs at least one\n", path.c_str());
+    std::fprintf(stderr, "varnetta-cli: %s: no data bytes; a tape file needs at least one\n", named.c_str());
     return std::nullopt;
   }
   TapeRecord record;
