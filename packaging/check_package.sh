@@ -41,7 +41,7 @@ cat "$work/files"
 echo "== dependencies"
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "$depends"
-for library in libsndfile1 libmagic1 libqt6widgets6 libstdc++6; do
+for library in libsndfile1 libmpg123-0 libmagic1 libqt6widgets6 libstdc++6; do
   [[ ", $depends" == *", $library "* ]] || fail "Depends does not name $library"
 done
 
