@@ -110,8 +110,8 @@ class MpegStream final : public FrameStream {
     block.doubles.resize(frames * channels);
     std::size_t bytes = 0;
     int result = MPG123_OK;
-    while (result == MPG123_OK && bytes < floats_.size() * sizeof(float)) {
-      std::size_t done = 0;
+    // A read that gives nothing and no end ends the block too: the next one tells.
+    for (std::size_t done = 1; result == MPG123_OK && done > 0 && bytes < floats_.size() * sizeof(float);) {
       result = mpg123_read(handle_.get(), reinterpret_cast<unsigned char*>(floats_.data()) + bytes,
                            floats_.size() * sizeof(float) - bytes, &done);
       bytes += done;
