@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -343,6 +345,17 @@ TEST_F(Cli, FilesThatCannotBeWrittenAreNamedWithTheReason) {
     EXPECT_EQ(quiet.status, 1);
     EXPECT_NE(quiet.err.find("NOT SAVED (" + row.reason + "): \"BIG\""), std::string::npos) << quiet.err;
   }
+}
+
+// An output folder that cannot be made is named first, with the system's
+// reason, and nothing is decoded.
+TEST_F(Cli, AnOutputFolderThatCannotBeMadeIsNamedWithWhy) {
+  Encode({ShortBin("ANY", 01000, 10, 3)}, "tape.wav");
+  WriteFileBytes(dir / "plain", "a file");
+  const CliResult result = Run({"-o", (dir / "plain" / "sub").string(), "tape.wav"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "varnetta-cli: " + (dir / "plain" / "sub").string() + ": cannot make the output folder: " +
+                            std::error_code(ENOTDIR, std::generic_category()).message() + "\n");
 }
 
 // Tuning sequences too short for the search that cuts a side into pieces:

@@ -304,11 +304,12 @@ TEST(Worker, SkipsAPathWhoseJobThrowsAndGoesOn) {
   struct Row {
     const char* name;
     std::function<void()> fail;
+    const char* reason;
   };
   const Row rows[] = {
-      {"allocation failure", [] { throw std::bad_alloc(); }},
-      {"other exception", [] { throw std::runtime_error("broken"); }},
-      {"not an exception class", [] { throw 7; }},
+      {"allocation failure", [] { throw std::bad_alloc(); }, "not enough memory to process"},
+      {"other exception", [] { throw std::runtime_error("broken"); }, "broken"},
+      {"not an exception class", [] { throw 7; }, "unexpected failure while processing"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -328,6 +329,9 @@ TEST(Worker, SkipsAPathWhoseJobThrowsAndGoesOn) {
 
     EXPECT_EQ(h.shown, Shown({"path huge.wav", "load", "path good.wav", "load", "end"}));
     EXPECT_TRUE(BinHolds(h.dir / BinNameOf(record), record));
+    // Named first, with why, as a refused recording is.
+    const std::string refused = "refused " + h.PathOf("huge.wav") + ": " + row.reason;
+    EXPECT_NE(std::find(h.reporter.calls.begin(), h.reporter.calls.end(), refused), h.reporter.calls.end()) << refused;
   }
 }
 

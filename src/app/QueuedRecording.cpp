@@ -31,8 +31,9 @@ QueuedRecordingResult LoadAndProcess(ProcessingContext& context, const SharedSet
     outcome.account = std::move(processed.account);
     result.continueQueue = processed.continueQueue;
   } catch (...) {
-    outcome.refusal = ReportSkippedRecording(input.path);
+    outcome.refusal = SkippedRecordingReason(input.path);
     outcome.loaded = false;
+    context.ReportRefusedRecording(outcome.refusal);
   }
   return result;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SkippedRecording.h"
 
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
@@ -10,23 +9,19 @@ namespace varnetta {
 
 namespace {
 
-std::string Report(const char* what, std::string_view path) {
-  std::fprintf(stderr, "ERROR: %s\n%.*s\n", what, static_cast<int>(path.size()), path.data());
-  std::fflush(stderr);
-  return std::string("ERROR: ") + what;
-}
+std::string Reason(const char* what, std::string_view path) { return std::string(path) + ": " + what; }
 
 }  // namespace
 
-std::string ReportSkippedRecording(std::string_view path) {
+std::string SkippedRecordingReason(std::string_view path) {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    return Report("not enough memory to process", path);
+    return Reason("not enough memory to process", path);
   } catch (const std::exception& error) {
-    return Report(error.what(), path);
+    return Reason(error.what(), path);
   } catch (...) {
-    return Report("unexpected failure while processing", path);
+    return Reason("unexpected failure while processing", path);
   }
 }
 

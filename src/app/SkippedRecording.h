@@ -6,9 +6,9 @@
 
 namespace varnetta {
 
-// Names on standard error the failure that skips this path, in the reader's
-// manner ("ERROR: ..." and the path), and returns its first line. Call it
-// only from a catch handler: it looks at the exception being handled.
-std::string ReportSkippedRecording(std::string_view path);
+// Why this path is skipped, named first as a refusal is ("PATH: not enough
+// memory to process"). Call it only from a catch handler: it looks at the
+// exception being handled.
+std::string SkippedRecordingReason(std::string_view path);
 
 }  // namespace varnetta

@@ -82,7 +82,7 @@ bool Worker::Take(const QueuedInput& input) {
     context_.ResetProgress(100);
     return job_(input);
   } catch (...) {
-    ReportSkippedRecording(input.path);
+    context_.ReportRefusedRecording(SkippedRecordingReason(input.path));
   }
   return true;
 }

@@ -79,8 +79,9 @@ bool MakeOutputFolders(const std::vector<QueuedInput>& recordings) {
     std::error_code error;
     std::filesystem::create_directories(input.outputDir, error);
     if (error || !std::filesystem::is_directory(input.outputDir, error)) {
-      std::fprintf(stderr, "varnetta-cli: cannot make the output folder %s%s%s\n", Utf8FromPath(input.outputDir).c_str(),
-                   error ? ": " : "", error ? error.message().c_str() : "");
+      std::fprintf(stderr, "varnetta-cli: %s: cannot make the output folder: %s\n",
+                   ReplaceControlCharacters(Utf8FromPath(input.outputDir)).c_str(),
+                   error ? error.message().c_str() : "something else has its name");
       return false;
     }
   }
