@@ -185,7 +185,11 @@ TEST(StagedNames, RemovesOnlyTheStagedFilesThatNoProcessHolds) {
   fs::path held;
   const int heldDescriptor = another.Make(dir.path(), held);
   ASSERT_GE(heldDescriptor, 0);
+#if !defined(_WIN32)
+  // Windows lets no one else touch a file while it is open: there it is
+  // held whatever its age.
   age(held);
+#endif
 
   std::optional<StagedFile> staged = StagedFile::Create(dir.path());
   ASSERT_TRUE(staged);

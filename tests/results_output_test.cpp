@@ -322,7 +322,11 @@ TEST_F(SaveTapeFileTest, NothingIsWrittenWhereNoFileCanBeCreated) {
     outDir = row.recordingDir;
     const auto before = DirectoryContents(dir.path());
     EXPECT_FALSE(Save("", DecodedRecord("HELLO", 0, data), &data));
+#if defined(_WIN32)
+    EXPECT_FALSE(last.failure.empty());  // in the system's own words
+#else
     EXPECT_EQ(last.failure, std::error_code(row.error, std::generic_category()).message());
+#endif
     EXPECT_TRUE(saved.empty());
     EXPECT_EQ(DirectoryContents(dir.path()), before);
     EXPECT_EQ(ReadFileBytes(dir / "plain"), "keep");

@@ -31,6 +31,10 @@
 #include "support/TapeRecordings.h"
 #include "support/TempDir.h"
 
+#if defined(_WIN32)
+#include "common/WindowsErrors.h"
+#endif
+
 namespace varnetta {
 namespace {
 
@@ -235,7 +239,8 @@ const std::string kNotARecording =
     ": in a format or encoding that Varnetta does not read, or damaged (unknown content)\nAudio File Type: Error\n"
     "This build of Varnetta reads WAV and AIFF only.\n"
     "Convert it to WAV first, for example: sox IN OUT.wav, or: ffmpeg -i IN OUT.wav";
-const std::string kNotThere = ": The system cannot find the file specified\n";
+// As this system words ERROR_FILE_NOT_FOUND (Wine's words differ from Windows').
+const std::string kNotThere = ": " + WindowsErrorText(2) + "\n";
 #else
 const std::string kNotARecording = ": not an audio recording: ASCII text\nAudio File Type: Error";
 const std::string kNotThere = ": No such file or directory\n";

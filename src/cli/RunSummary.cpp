@@ -147,7 +147,7 @@ std::string RunTotalsLine(const RunRecord& run, std::size_t notBegun) {
       continue;
     }
     const std::int32_t unsaved = FilesNotWritten(outcome.account);
-    if (FilesWritten(outcome.account) == 0 && unsaved == 0) ++gaveNothing;
+    if (FilesWritten(outcome.account) == 0 && unsaved == 0 && !outcome.account.interrupted) ++gaveNothing;
     notWritten += unsaved;
     if (outcome.account.readFailure) ++incomplete;
     for (const PieceAccount& piece : outcome.account.pieces) {
