@@ -224,5 +224,25 @@ using testing::WriteFileBytes;
   }
 }
 
+// A recording cut short while it is decoded: what was read is kept, the
+// summary and the exit status say where the reading failed and why. The
+// program is held at a known piece by not reading its work log, whose pipe
+// then fills, while the file is cut well after that piece.
+TEST_F(CommandLine, ARecordingCutWhileItIsDecodedIsToldIncomplete) {
+  std::vector<TapeRecord> records;
+  for (int i = 0; i < 40; ++i) records.push_back(SampleTapeRecord("F" + std::to_string(i), 200, static_cast<std::uint8_t>(i + 1)));
+  const std::string recording = AddRecording("tapes", records);
+  const std::unique_ptr<ChildProcess> child = Start({"-v", "--multi-file", recording});
+  ASSERT_TRUE(child->Started());
+  ASSERT_TRUE(child->WaitForOutput("Имя: \"F1 ", kRunLimit)) << child->output;
+  std::filesystem::resize_file(recording, std::filesystem::file_size(recording) * 9 / 10);
+  EXPECT_EQ(child->Wait(kRunLimit), 1);
+  const std::string errors = ReadFileBytes(dir / "stderr.txt");
+  EXPECT_NE(errors.find("  incomplete: the recording could not be read from "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("cut short"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(", 1 could not be read to the end"), std::string::npos) << errors;
+  EXPECT_TRUE(BinHolds(std::filesystem::path(recording).parent_path() / BinNameOf(records[0]), records[0]));
+}
+
 }  // namespace
 }  // namespace varnetta
