@@ -13,6 +13,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "common/ClassicLocale.h"
 #include "common/StagedNames.h"
 
 namespace varnetta {
@@ -22,7 +23,11 @@ namespace {
 constexpr const char* kSymbolicLink = "it is a symbolic link";
 constexpr const char* kNotRegular = "it is not a regular file";
 
-std::string ErrorText(int error) { return std::strerror(error); }
+// In English, as the texts of its own are.
+std::string ErrorText(int error) {
+  const ClassicLocale classic;
+  return std::strerror(error);
+}
 
 // Why a file that exists under path is not one to append to; nothing when it
 // is a regular file or nothing is there.

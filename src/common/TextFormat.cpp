@@ -4,9 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/ClassicLocale.h"
+
 namespace varnetta {
 
 std::string FormatText(const char* format, ...) {
+  const ClassicLocale classic;
   va_list args;
   va_start(args, format);
   va_list measure;

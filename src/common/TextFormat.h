@@ -5,9 +5,10 @@
 
 namespace varnetta {
 
-// printf-style formatting into a std::string. The log formats (%o, %9d, %02d)
-// are the printf ones, so the C formatter is used as it is; none of them
-// depends on the locale.
+// printf-style formatting into a std::string, always as in the "C" locale:
+// a number's decimal point is '.' whatever locale the process is in. The
+// log formats (%o, %9d, %02d, %.2f) are the printf ones, so the C formatter
+// is used.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace varnetta
