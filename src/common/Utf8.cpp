@@ -51,6 +51,8 @@ void AppendUtf8(std::string& text, char32_t c) {
   }
 }
 
+bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 std::string ReplaceControlCharacters(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -58,8 +60,7 @@ std::string ReplaceControlCharacters(std::string_view text) {
     const std::optional<Utf8CodePoint> decoded = DecodeUtf8(text.substr(i));
     const std::size_t length = decoded ? decoded->length : 1;
     const char32_t c = decoded ? decoded->value : 0xFFFD;
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    if (control) {
+    if (IsControlCharacter(c)) {
       out += '?';
     } else {
       out.append(text.substr(i, length));

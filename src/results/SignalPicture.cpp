@@ -8,6 +8,7 @@
 
 #include "common/PathText.h"
 #include "common/TextFormat.h"
+#include "common/Utf8.h"
 #include "results/RecordTexts.h"
 
 namespace varnetta {
@@ -95,16 +96,24 @@ const char* VerdictColour(FileVerdict verdict) {
   return "#000000";
 }
 
-// Text for an SVG text node or attribute.
+// Text for an SVG text node or attribute, well-formed XML whatever its
+// bytes (a recording's name may hold any): what is not UTF-8 shows as
+// U+FFFD, as do the two non-characters XML forbids, and a control character,
+// which XML forbids or a reader would not show, as a space.
 std::string Escaped(std::string_view text) {
   std::string escaped;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<Utf8CodePoint> decoded = DecodeUtf8(text.substr(i));
+    const char32_t c = decoded ? decoded->value : char32_t{0xFFFD};
+    i += decoded ? decoded->length : 1;
     switch (c) {
       case '&': escaped += "&amp;"; break;
       case '<': escaped += "&lt;"; break;
       case '>': escaped += "&gt;"; break;
       case '"': escaped += "&quot;"; break;
-      default: escaped += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+      case 0xFFFE:
+      case 0xFFFF: AppendUtf8(escaped, 0xFFFD); break;
+      default: AppendUtf8(escaped, IsControlCharacter(c) ? char32_t{' '} : c);
     }
   }
   return escaped;
