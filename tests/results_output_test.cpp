@@ -46,7 +46,11 @@ TEST(OutputNames, FileNameFromTheTapeName) {
   const NameRow rows[] = {
       {"plain", "HELLO", "", "HELLO.bin"},
       {"white space at both ends", "  HI  THERE", "", "HI  THERE.bin"},
-      {"sixteen spaces", "", "", ".bin"},
+      // A blank name would give a hidden ".bin", numbered ".bin(1)".
+      {"sixteen spaces", "", "", "noname.bin"},
+      {"NULs", std::string_view("\0\0\0\0", 4), "", "noname.bin"},
+      {"a NUL first", std::string_view("\0GAME", 5), "", "noname.bin"},
+      {"control bytes and spaces", "\x01\x1F \x80\x9F\t", "", "noname.bin"},
       {"a dot inside", "GAME.OVL", "", "GAME.OVL.bin"},
       {"separators and a colon", "A/B\\C:D", "", "A.B.C_D.bin"},
       {"characters a file name cannot hold", "<a>|b?*", "", "_a__b__.bin"},
@@ -56,7 +60,7 @@ TEST(OutputNames, FileNameFromTheTapeName) {
       {"KOI8-R Cyrillic", "\xF0\xF2\xEF\xE7\xE1", "", "ПРОГА.bin"},
       {"pseudographics", "\xA1\x7F", "", "┴■.bin"},
       {"a checksum suffix", "HELLO", "_BadCRC", "HELLO_BadCRC.bin"},
-      {"a suffix alone", "", "_BADRecognize", "_BADRecognize.bin"},
+      {"a blank name with a suffix", "", "_BADRecognize", "noname_BADRecognize.bin"},
   };
   for (const NameRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -211,11 +215,11 @@ TEST_F(SaveTapeFileTest, WritesEachTapeChecksumOnceUnderAFreeName) {
        {"HELLO.bin", "HELLO(1).bin"},
        {{helloFile, hello, "", true}},
        {{"HELLO(2).bin", 1, 0x0200, 3, 6}}},
-      {"sixteen spaces", {}, {{DecodedRecord("", 0, game), game, "", true}}, {{".bin", 1, 0, 2, 0x30}}},
-      {"sixteen spaces with .bin present",
-       {".bin"},
+      {"sixteen spaces", {}, {{DecodedRecord("", 0, game), game, "", true}}, {{"noname.bin", 1, 0, 2, 0x30}}},
+      {"sixteen spaces with an earlier run's files present",
+       {".bin", "noname.bin"},
        {{DecodedRecord("", 0, game), game, "", true}},
-       {{".bin(1)", 1, 0, 2, 0x30}}},
+       {{"noname(1).bin", 1, 0, 2, 0x30}}},
       {"a dot inside", {}, {{DecodedRecord("GAME.OVL", 0, game), game, "", true}}, {{"GAME.OVL.bin", 1, 0, 2, 0x30}}},
       {"a dot inside, taken",
        {"GAME.OVL.bin"},

@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
+// A blank name would leave the suffix alone, or ".bin": a hidden file, and
+// its numbered forms ".bin(1)" ... would lose the extension.
+constexpr std::string_view kBlankNameStem = "noname";
+
 std::string TrimmedNameText(const TapeName& name) {
   const std::string text = TapeNameToText(name);
   const std::size_t first = text.find_first_not_of(kWhiteSpace);
@@ -30,6 +34,7 @@ char FileNameSafe(char c) {
 
 std::string BinFileName(const TapeName& name, std::string_view suffix) {
   std::string fileName = TrimmedNameText(name);
+  if (fileName.empty()) fileName = kBlankNameStem;
   for (char& c : fileName) c = FileNameSafe(c);
   return PlatformFileName(fileName + std::string(suffix) + ".bin");
 }
