@@ -16,7 +16,7 @@ gui=("${cli[@]}" qt6-base-dev qt6-svg-dev libxcb1-dev)
 package=("${gui[@]}" dpkg-dev)
 windows=(cmake ninja-build nlohmann-json3-dev googletest g++-mingw-w64-x86-64-posix mingw-w64 wine wine64)
 test=("${package[@]}" "${windows[@]}"
-  libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev libexpat1-dev
   sox lame sndfile-programs
   clang libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth xdotool

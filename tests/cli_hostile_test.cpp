@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "audio/AudioClip.h"
 #include "audio/WavWriter.h"
 #include "results/LogText.h"
 #include "support/ChildProcess.h"
 #include "support/CommandLine.h"
 #include "support/TapeRecordings.h"
+#include "support/XmlCheck.h"
 
 namespace varnetta {
 namespace {
@@ -33,6 +36,7 @@ using testing::ReadFileBytes;
 using testing::RunResult;
 using testing::SampleTapeRecord;
 using testing::WriteFileBytes;
+using testing::XmlFault;
 
 std::size_t Occurrences(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
@@ -120,6 +124,45 @@ TEST_F(CommandLine, ControlCharactersOfARecordingsNameNeverSplitALogLine) {
   EXPECT_TRUE(listLog.starts_with(EncodeLogText((dir / "tapes" / "x?INJECTED=1 #?.wav").string() + ":\t")))
       << listLog;
   EXPECT_EQ(run.output.find("INJECTED=1 #\n"), std::string::npos);
+}
+
+// A name on Linux is bytes, not always UTF-8. The recording is read by its
+// bytes; every text that names it shows U+FFFD for what is not UTF-8, and
+// the picture and the report stay well-formed.
+TEST_F(CommandLine, ARecordingNamedWithBytesThatAreNotUtf8IsReadAndReportedWellFormed) {
+  const TapeRecord record = SampleTapeRecord("ONE", 200, 1);
+  const std::string name = "side \xFF\xFE & <b> \x01\x7F";
+  const std::string recording = AddRecording("tapes", {record}, name + ".wav");
+  const RunResult run = Run({"--json", "--plot=all", recording});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(BinHolds(dir / "tapes" / BinNameOf(record), record));
+
+  const std::string picture = ReadFileBytes(dir / "tapes" / (name + ".svg"));
+  ASSERT_FALSE(picture.empty());
+  EXPECT_EQ(XmlFault(picture), std::nullopt);
+  EXPECT_NE(picture.find("side \uFFFD\uFFFD &amp; &lt;b&gt;   .wav"), std::string::npos);
+
+  nlohmann::json report;
+  ASSERT_NO_THROW(report = nlohmann::json::parse(run.output)) << "invalid UTF-8 in the report";
+  EXPECT_EQ(report.at("recordings")[0].at("path").get<std::string>(),
+            (dir / "tapes").string() + "/side \uFFFD\uFFFD & <b> \x01\x7F.wav");
+}
+
+// A tape name that leaves nothing visible (spaces, NULs, control bytes) gave
+// the hidden file ".bin", and ".bin(1)" after it.
+TEST_F(CommandLine, ABlankTapeNameGivesAVisibleNameThatEndsInBin) {
+  TapeRecord spaces = SampleTapeRecord("", 200, 1);
+  TapeRecord nuls = SampleTapeRecord(std::string(16, '\0'), 300, 2);
+  TapeRecord controls = SampleTapeRecord("\x01\x02\x1F\x80\x9F", 400, 3);
+  const std::string recording = AddRecording("tapes", {spaces, nuls, controls});
+  const RunResult run = Run({"--multi-file", recording});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(BinHolds(dir / "tapes" / "noname.bin", spaces));
+  EXPECT_TRUE(BinHolds(dir / "tapes" / "noname(1).bin", nuls));
+  EXPECT_TRUE(BinHolds(dir / "tapes" / "noname(2).bin", controls));
+  for (const auto& entry : fs::directory_iterator(dir / "tapes")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+  }
 }
 
 TEST_F(CommandLine, AReaderThatGoesAwayLosesNoWork) {
