@@ -57,13 +57,16 @@ CVarnettaApp::CVarnettaApp(int& argc, char** argv) : QApplication(argc, argv), s
   // Lets the desktop match the window to the installed varnetta.desktop entry.
   setDesktopFileName(QStringLiteral("varnetta"));
   setWindowIcon(AppIcon());
+  // Qt has taken its own options out of argv by now. What arguments() gives
+  // is decoded, which a name that is not UTF-8 does not survive.
+  for (int i = 1; i < argc; ++i) namedRecordings_.emplace_back(argv[i]);
 }
 
 int CVarnettaApp::Run() {
   CVarnettaDlg dialog(settings_, store_);
   // Recordings named on the command line (as the desktop opens files with the
-  // program) are queued first; Qt has taken its own options out by now.
-  dialog.QueueRecordings(arguments().mid(1));
+  // program) are queued first.
+  dialog.QueueRecordings(namedRecordings_);
   const std::unique_ptr<QSocketNotifier> termination = CloseOnTerminationRequest(dialog);
   const std::unique_ptr<QAbstractNativeEventFilter> destruction = CloseWhenDestroyedFromOutside(dialog);
   dialog.exec();

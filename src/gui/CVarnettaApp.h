@@ -5,6 +5,8 @@
 #include <QApplication>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
@@ -40,6 +42,8 @@ class CVarnettaApp : public QApplication {
 
   SharedSettings settings_;
   SettingsStore store_;
+  // The recordings named on the command line, by their bytes.
+  std::vector<std::string> namedRecordings_;
 };
 
 }  // namespace varnetta

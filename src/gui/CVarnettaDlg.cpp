@@ -7,9 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -42,6 +40,7 @@
 #include "gui/CAboutDlg.h"
 #include "gui/DialogUnits.h"
 #include "gui/LogPane.h"
+#include "gui/NativePaths.h"
 #include "gui/ResultsTable.h"
 #include "gui/SignalPictureView.h"
 #include "settings/AppSettings.h"
@@ -333,12 +332,17 @@ void CVarnettaDlg::OpenFolder() {
 }
 
 void CVarnettaDlg::QueueRecordings(const QStringList& paths) {
-  // Absolute now: the worker reads them later, perhaps from another folder.
   std::vector<std::string> inputs;
   for (const QString& path : paths) {
-    inputs.push_back(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+    const std::vector<std::string> files = NativePathsOf(path);
+    inputs.insert(inputs.end(), files.begin(), files.end());
   }
-  const ExpandedInputs expanded = ExpandInputs(inputs, false, std::nullopt);
+  QueueRecordings(inputs);
+}
+
+void CVarnettaDlg::QueueRecordings(const std::vector<std::string>& paths) {
+  // Absolute now: the worker reads them later, perhaps from another folder.
+  const ExpandedInputs expanded = ExpandInputs(paths, false, std::nullopt);
   for (const std::string& folder : expanded.emptyFolders) {
     logPane_->Append(QStringLiteral("В папке нет записей: %1\r\n").arg(FromUtf8(folder)));
   }
@@ -494,8 +498,8 @@ void CVarnettaDlg::dropEvent(QDropEvent* event) {
   }
   // Files and folders alike, in the order of the drop, a folder as the
   // recordings in it; the worker skips what does not load.
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls()) paths.push_back(url.toLocalFile());
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls()) paths.push_back(NativePathOf(url));
   QueueRecordings(paths);
   event->acceptProposedAction();
 }

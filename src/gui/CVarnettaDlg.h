@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/ProcessingContext.h"
 #include "app/Reporter.h"
@@ -52,8 +53,11 @@ class CVarnettaDlg : public QDialog, public Reporter {
   // (handling events meanwhile) before the window goes.
   void done(int result) override;
 
-  // Queues recordings and folders (a folder as its recordings, by name).
+  // Queues recordings and folders, a folder as its recordings, by name: as
+  // Qt names them (a chooser does), or by their bytes (the command line and
+  // a drop do), which Qt cannot hold for a name that is not UTF-8.
   void QueueRecordings(const QStringList& paths);
+  void QueueRecordings(const std::vector<std::string>& paths);
 
   // What asks the user for recordings, for a folder, and what shows a folder
   // in the desktop's file manager; tests put their own in.

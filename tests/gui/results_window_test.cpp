@@ -14,8 +14,13 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,8 @@
 #include "gui/SignalPictureView.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
+#include "support/ChildProcess.h"
+#include "support/ScratchLocale.h"
 #include "support/TapeRecords.h"
 #include "support/TapeSignals.h"
 #include "support/TempDir.h"
@@ -39,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDecodeTimeoutMs = 60000;
+constexpr std::chrono::seconds kRunLimit{60};
 constexpr std::uint32_t kSampleRate = 44100;
 
 TapeRecord Record(const std::string& name, std::size_t bytes, std::uint32_t seed) {
@@ -65,6 +73,19 @@ void WriteRecording(const fs::path& path, const std::vector<TapeRecord>& records
 }
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// A name that is not UTF-8, as a user's older files may have: Qt shows its
+// byte 0xFF as U+FFFD and cannot give the name back.
+const std::string kNotUtf8 = "\xFF";
+const QString kShownNotUtf8 = QString(QChar(0xFFFD));
+
+// The desktop program as a user starts it, with the recordings named by their
+// bytes and the environment's entries put in; ended by SIGTERM.
+std::unique_ptr<testing::ChildProcess> StartDesktop(const std::vector<std::string>& recordings,
+                                                    std::vector<std::string> environment, const fs::path& errors) {
+  environment.push_back("QT_QPA_PLATFORM=offscreen");
+  return std::make_unique<testing::ChildProcess>(VARNETTA_GUI, recordings, environment, errors);
+}
 
 }  // namespace
 
@@ -183,6 +204,101 @@ class ResultsWindowTest : public QObject {
       QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, qPrintable(QString::number(signal)));
       QVERIFY(fs::exists(config / "Orlenvik" / "Varnetta.conf"));
     }
+  }
+
+  // A recording named with bytes that are not UTF-8 is opened by its bytes
+  // whichever way it comes, and shown with U+FFFD: from the chooser (which
+  // gives Qt's decoded name), dropped (a URL keeps the bytes), and on the
+  // command line. Its picture is well-formed, so the view shows it.
+  void opensARecordingNamedWithBytesThatAreNotUtf8() {
+    const fs::path chosen = work_->path() / ("chosen" + kNotUtf8 + ".wav");
+    const fs::path dropped = work_->path() / ("dropped" + kNotUtf8 + ".wav");
+    const fs::path named = work_->path() / "named" / ("named" + kNotUtf8 + ".wav");
+    WriteRecording(chosen, {Record("CHOSEN", 100, 12)});
+    WriteRecording(dropped, {Record("DROPPED", 100, 13)});
+    fs::create_directories(named.parent_path());
+    WriteRecording(named, {Record("NAMED", 100, 14)});
+    Open();
+    chosenRecordings_ = {QFile::decodeName(QByteArray::fromStdString(chosen.string()))};
+    QTest::mouseClick(dialog_->findChild<QToolButton*>(QStringLiteral("open")), Qt::LeftButton);
+    QVERIFY(WaitForRows(1));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(dropped.string()).toPercentEncoding("/"))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog_.get(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog_.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(WaitForRows(2));
+    QCOMPARE(Column(0), (QStringList{QStringLiteral("chosen") + kShownNotUtf8 + QStringLiteral(".wav"),
+                                     QStringLiteral("dropped") + kShownNotUtf8 + QStringLiteral(".wav")}));
+    QCOMPARE(Column(1), (QStringList{QStringLiteral("CHOSEN"), QStringLiteral("DROPPED")}));
+    Results()->selectRow(0);
+    QVERIFY(Signal()->HasPicture());
+
+    const std::unique_ptr<testing::ChildProcess> program =
+        StartDesktop({named.string()}, {}, *work_ / "errors.txt");
+    QVERIFY(program->Started());
+    QVERIFY(testing::WaitUntil([&] { return fs::exists(*work_ / "named" / "NAMED.bin"); }, kDecodeTimeoutMs));
+    program->Signal(SIGTERM);
+    QVERIFY(program->Wait(kRunLimit).has_value());
+  }
+
+  // Under a user's locale, which Qt sets for the whole process, the picture
+  // keeps its decimal points and the desktop writes the work log that the
+  // command line writes. The locale is built with localedef; the test
+  // first makes sure that it writes a decimal comma.
+  void writesWhatTheCommandLineWritesUnderAUserLocale() {
+    const testing::TempDir locales;
+    std::string why;
+    if (!testing::BuildCommaLocale(locales.path(), why)) QSKIP(why.c_str());
+    const std::vector<std::string> userLocale = {"LOCPATH=" + locales.path().string(),
+                                                 std::string("LC_ALL=") + testing::kCommaLocale};
+    // A recording cut in its data: deep recovery reads it too, and its work
+    // log gives the tone's period as a decimal.
+    for (const char* folder : {"gui", "cli"}) {  // names of one length
+      fs::create_directories(*work_ / folder);
+      WriteRecording(*work_ / folder / "cut.wav", {Record("CUT", 2000, 15)}, 0.7);
+    }
+    AppSettings settings;
+    settings.StoreWorkLog = 1;
+    SettingsStore store(DefaultConfigHome());
+    store.BuildRegistryKeyPath();
+    QVERIFY(store.SaveSettings(settings));
+
+    testing::ChildProcess cli(VARNETTA_CLI, {(*work_ / "cli" / "cut.wav").string()}, {}, *work_ / "cli-errors.txt");
+    QVERIFY(cli.Wait(kRunLimit).has_value());
+    const std::string cliLog = testing::ReadFileBytes(*work_ / "cli" / "!processing.log");
+    QVERIFY(cliLog.find("\xEF\xE5\xF0\xE8\xEE\xE4 ") != std::string::npos);  // "период " in Windows-1251
+    // The desktop has written its whole log once it is as long.
+    const std::unique_ptr<testing::ChildProcess> program =
+        StartDesktop({(*work_ / "gui" / "cut.wav").string()}, userLocale, *work_ / "errors.txt");
+    QVERIFY(program->Started());
+    QVERIFY(testing::WaitUntil(
+        [&] { return testing::ReadFileBytes(*work_ / "gui" / "!processing.log").size() >= cliLog.size(); },
+        kDecodeTimeoutMs));
+    program->Signal(SIGTERM);
+    QVERIFY(program->Wait(kRunLimit).has_value());
+    std::string desktopLog = testing::ReadFileBytes(*work_ / "gui" / "!processing.log");
+    for (std::size_t at; (at = desktopLog.find("/gui/")) != std::string::npos;) desktopLog.replace(at, 5, "/cli/");
+    QCOMPARE(QString::fromLatin1(desktopLog), QString::fromLatin1(cliLog));
+
+    // The picture, drawn in this process under the same locale.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ::setenv("LOCPATH", locales.path().c_str(), 1);
+    QVERIFY(std::setlocale(LC_ALL, testing::kCommaLocale) != nullptr);
+    char comma[8];
+    std::snprintf(comma, sizeof comma, "%.1f", 1.5);
+    QCOMPARE(comma, "1,5");
+    Open();
+    dialog_->QueueRecordings({Q(*work_ / "cli" / "cut.wav")});
+    const bool decoded = WaitForRows(1);
+    Results()->selectRow(0);
+    const std::string picture = Results()->PictureOf(0);
+    std::setlocale(LC_ALL, before.c_str());
+    QVERIFY(decoded);
+    QVERIFY(!picture.empty());
+    QVERIFY2(!std::regex_search(picture, std::regex("=\"[-0-9.]*,")), "a decimal comma in the picture");
   }
 
   // A row for each file saved, for a recording that gave nothing (with why
