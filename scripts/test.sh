@@ -5,7 +5,7 @@
 # Wine, then the Debian package and the check of it, then the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, then under
 # ThreadSanitizer (without the desktop front end), then a bounded fuzzing run
-# of the audio decoder. Installs what is missing first (Debian 12).
+# of each input path. Installs what is missing first (Debian 12).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,17 +50,29 @@ echo "== ThreadSanitizer"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build_and_test build-tsan -DVARNETTA_SANITIZE=thread -DVARNETTA_BUILD_GUI=OFF -DVARNETTA_BUILD_BENCH=OFF
 
-echo "== fuzzing the audio decoder for ${VARNETTA_FUZZ_SECONDS:-60} s"
+# Each input path has a fuzz target of its own; they share the fuzzing time.
+fuzzers=(wav_aiff audio_library settings_text tape_parsers deep_recovery output_names)
+fuzz_seconds=${VARNETTA_FUZZ_SECONDS:-60}
+seconds_each=$((fuzz_seconds / ${#fuzzers[@]} > 0 ? fuzz_seconds / ${#fuzzers[@]} : 1))
+echo "== fuzzing ${#fuzzers[@]} input paths for ${seconds_each} s each"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVARNETTA_FUZZ=ON -DVARNETTA_BUILD_TESTS=OFF -DVARNETTA_BUILD_BENCH=OFF -DVARNETTA_BUILD_GUI=OFF
-cmake --build build-fuzz -j "$jobs" --target audio_decode_fuzzer
-# New inputs go to a scratch corpus; the committed seeds stay as they are.
-rm -rf build-fuzz/corpus build-fuzz/artifacts
-mkdir -p build-fuzz/corpus build-fuzz/artifacts
-if ! LSAN_OPTIONS=suppressions="$PWD/fuzz/lsan.supp" build-fuzz/fuzz/audio_decode_fuzzer -max_total_time="${VARNETTA_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus/audio_decode \
-    >build-fuzz/fuzz.log 2>&1; then
-  echo "fuzzing found a fault; the end of build-fuzz/fuzz.log:" >&2
-  tail -n 60 build-fuzz/fuzz.log >&2
-  exit 1
-fi
-tail -n 12 build-fuzz/fuzz.log
+cmake --build build-fuzz -j "$jobs" --target "${fuzzers[@]/%/_fuzzer}"
+for fuzzer in "${fuzzers[@]}"; do
+  # New inputs go to a scratch corpus; the committed seeds stay as they are.
+  rm -rf "build-fuzz/corpus/$fuzzer" "build-fuzz/artifacts/$fuzzer"
+  mkdir -p "build-fuzz/corpus/$fuzzer" "build-fuzz/artifacts/$fuzzer"
+  log=build-fuzz/$fuzzer.log
+  # The libraries behind libsndfile tell of every malformed stream on standard
+  # error; libFuzzer's and the sanitizers' reports still reach the log.
+  quiet=()
+  if [ "$fuzzer" = audio_library ]; then quiet=(-close_fd_mask=2); fi
+  if ! LSAN_OPTIONS=suppressions="$PWD/fuzz/lsan.supp" "build-fuzz/fuzz/${fuzzer}_fuzzer" -max_total_time="$seconds_each" \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$fuzzer/" "${quiet[@]}" \
+      "build-fuzz/corpus/$fuzzer" "fuzz/corpus/$fuzzer" >"$log" 2>&1; then
+    echo "fuzzing $fuzzer found a fault; the end of $log:" >&2
+    tail -n 60 "$log" >&2
+    exit 1
+  fi
+  echo "$fuzzer: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') inputs," \
+    "peak RSS $(grep -E '^stat::peak_rss_mb' "$log" | awk '{print $2}') MB"
+done
