@@ -292,6 +292,33 @@ TEST(ContainerReader, ReadsLongContainersUpToTheSignalLimit) {
   }
 }
 
+// An AU header may put the data inside itself. The library counts the
+// frames from where the header puts them, and every frame counted is read,
+// from there.
+TEST(ContainerReader, ReadsEveryFrameTheLibraryCounts) {
+  struct Row {
+    const char* name;
+    std::uint32_t dataOffset;
+    std::size_t dataBytes;  // after the 24 bytes of the header
+  };
+  const Row rows[] = {
+      {"data at 0, none after the header", 0, 0},
+      {"data at 0", 0, 48},
+      {"data at 8", 8, 6},
+      {"data where the header ends", 24, 48},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ByteWriter au(ByteOrder::BigEndian);
+    au.Text(".snd").U32(row.dataOffset).U32(0x00FFFFFF).U32(4).U32(8000).U32(1);  // 24-bit PCM, mono
+    for (std::size_t i = 0; i < row.dataBytes; ++i) au.Raw({static_cast<std::uint8_t>(i * 37)});
+    DecodeOutcome outcome;
+    ASSERT_NO_THROW(outcome = DecodeCapturing(au.bytes()));
+    EXPECT_TRUE(outcome.ok) << outcome.errors;
+    EXPECT_EQ(outcome.clip.SampleCount(), static_cast<std::int32_t>((24 + row.dataBytes - row.dataOffset) / 3));
+  }
+}
+
 // A recording that the library knows but cannot open or read to its end is
 // called damaged, by its container's name, with the library's reason.
 TEST(ContainerReader, RefusesADamagedRecordingByNameWithTheLibrarysReason) {

@@ -168,6 +168,10 @@ class SndfileStream final : public FrameStream {
   SndfileStream(std::shared_ptr<const ByteSource> bytes, SF_INFO& info) : file_(std::move(bytes)) {
     sndfile_ = file_.Open(info);
     info_ = info;
+    // The library counts the frames from where the header puts the data, but
+    // leaves the file after the header when it puts them inside it: reading
+    // from there would end before the frames counted.
+    if (sndfile_) sf_seek(sndfile_.get(), 0, SEEK_SET);
   }
   // The library's callbacks hold the file's address.
   SndfileStream(const SndfileStream&) = delete;
