@@ -292,30 +292,52 @@ TEST(ContainerReader, ReadsLongContainersUpToTheSignalLimit) {
   }
 }
 
-// An AU header may put the data inside itself. The library counts the
-// frames from where the header puts them, and every frame counted is read,
-// from there.
+// An AU header of 24-bit samples that puts the data at dataOffset.
+Bytes AuFile(std::uint32_t dataOffset, std::size_t dataBytes) {
+  ByteWriter au(ByteOrder::BigEndian);
+  au.Text(".snd").U32(dataOffset).U32(0x00FFFFFF).U32(4).U32(8000).U32(1);  // 24-bit PCM, mono
+  for (std::size_t i = 0; i < dataBytes; ++i) au.Raw({static_cast<std::uint8_t>(i * 37)});
+  return au.bytes();
+}
+
+// A damaged ALAC stream in a CAF, as the fuzz target of the library path made
+// it: the library gives its frames a packet at a time when asked for 4096,
+// fewer than asked before the end, and all of them when asked for more.
+const Bytes kAlacOfShortReads = {
+    0x63, 0x61, 0x66, 0x66, 0x00, 0x01, 0x00, 0x00, 0x64, 0x65, 0x73, 0x63, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x20, 0x40, 0xBF, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x61, 0x6C, 0x61, 0x63, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+    0x00, 0x6B, 0x75, 0x6B, 0x69, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x10, 0x00,
+    0x00, 0x10, 0x28, 0x0A, 0x0E, 0x01, 0x00, 0xFF, 0x00, 0xFF, 0x03, 0x28, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x1F, 0x40, 0x70, 0x61, 0x6B, 0x74, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1C, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x90, 0x00, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x09, 0x8F, 0x01, 0x0D, 0x64, 0x61, 0x74, 0x61, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x7F, 0x01, 0x00, 0x7A, 0x7F, 0x9E, 0x00, 0x4B, 0x87, 0x80, 0x64, 0x00, 0x00, 0x80,
+    0x64, 0x00, 0x00, 0x7F, 0x9E, 0xB4, 0x7A, 0x7F, 0x4A, 0x2F, 0x82, 0xE9, 0xC0};
+
+// Every frame the library counts is read. An AU header may put the data
+// inside itself: the library counts the frames from there, but leaves the
+// file after the header on opening. An ALAC stream may give fewer frames at a
+// time than asked before its end.
 TEST(ContainerReader, ReadsEveryFrameTheLibraryCounts) {
   struct Row {
     const char* name;
-    std::uint32_t dataOffset;
-    std::size_t dataBytes;  // after the 24 bytes of the header
+    Bytes file;
+    std::int32_t frames;
   };
   const Row rows[] = {
-      {"data at 0, none after the header", 0, 0},
-      {"data at 0", 0, 48},
-      {"data at 8", 8, 6},
-      {"data where the header ends", 24, 48},
+      {"AU, data at 0, none after the header", AuFile(0, 0), 8},
+      {"AU, data at 0", AuFile(0, 48), 24},
+      {"AU, data at 8", AuFile(8, 6), 7},
+      {"AU, data where the header ends", AuFile(24, 48), 16},
+      {"ALAC read a packet at a time", kAlacOfShortReads, 8192},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ByteWriter au(ByteOrder::BigEndian);
-    au.Text(".snd").U32(row.dataOffset).U32(0x00FFFFFF).U32(4).U32(8000).U32(1);  // 24-bit PCM, mono
-    for (std::size_t i = 0; i < row.dataBytes; ++i) au.Raw({static_cast<std::uint8_t>(i * 37)});
     DecodeOutcome outcome;
-    ASSERT_NO_THROW(outcome = DecodeCapturing(au.bytes()));
+    ASSERT_NO_THROW(outcome = DecodeCapturing(row.file));
     EXPECT_TRUE(outcome.ok) << outcome.errors;
-    EXPECT_EQ(outcome.clip.SampleCount(), static_cast<std::int32_t>((24 + row.dataBytes - row.dataOffset) / 3));
+    EXPECT_EQ(outcome.clip.SampleCount(), row.frames);
   }
 }
 

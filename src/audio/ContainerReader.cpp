@@ -194,9 +194,20 @@ class SndfileStream final : public FrameStream {
   std::int64_t ReadOn(std::size_t frames, DecodedBlock& block) override {
     if (!sndfile_) return -1;
     sf_count_t read = 0;
-    FormatOf(info_).Fill(block, frames, [&](auto& samples) { read = ReadFrames(samples.data(), frames); });
-    // Each read clears the error of the one before: a decoder that fails ends a short read.
-    return sf_error(sndfile_.get()) != SF_ERR_NO_ERROR ? -1 : read;
+    // The library may give fewer frames than asked before the end (its ALAC
+    // decoder gives a packet at a time): it is asked on until it gives none.
+    // Each read clears the error of the one before, and a decoder that fails
+    // ends a short read: the error is taken from that read.
+    FormatOf(info_).Fill(block, frames, [&](auto& samples) {
+      const auto channels = static_cast<std::size_t>(info_.channels);
+      do {
+        const auto done = static_cast<std::size_t>(read);
+        const sf_count_t more = ReadFrames(samples.data() + done * channels, frames - done);
+        if (more <= 0) break;
+        read += more;
+      } while (static_cast<std::size_t>(read) < frames && !Failed());
+    });
+    return Failed() ? -1 : read;
   }
 
   bool Seek(std::int64_t frame) override { return sndfile_ && sf_seek(sndfile_.get(), frame, SEEK_SET) == frame; }
@@ -212,6 +223,7 @@ class SndfileStream final : public FrameStream {
   sf_count_t ReadFrames(int* out, std::size_t frames) { return sf_readf_int(sndfile_.get(), out, Count(frames)); }
   sf_count_t ReadFrames(double* out, std::size_t frames) { return sf_readf_double(sndfile_.get(), out, Count(frames)); }
   static sf_count_t Count(std::size_t frames) { return static_cast<sf_count_t>(frames); }
+  bool Failed() const { return sf_error(sndfile_.get()) != SF_ERR_NO_ERROR; }
 
   VirtualFile file_;  // where the library's callbacks find the file
   Sndfile sndfile_;
