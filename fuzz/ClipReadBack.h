@@ -11,7 +11,9 @@ namespace varnetta::fuzzing {
 
 // Reads the samples of every channel of a loaded clip back a block at a
 // time, as the passes do; no more than a million per channel, as a
-// compressed stream may decode to far more than the input's size.
+// compressed stream may decode to far more than the input's size. Bytes in
+// memory never change, so a loaded clip gives every sample it counts: a read
+// that fails (ReadingFailed) is a fault, and ends the run.
 inline void ReadBackChannels(const AudioClip& clip) {
   constexpr std::int64_t kSamplesReadBack = std::int64_t{1} << 20;
   std::vector<double> block(4096);

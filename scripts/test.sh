@@ -62,10 +62,10 @@ for fuzzer in "${fuzzers[@]}"; do
   rm -rf "build-fuzz/corpus/$fuzzer" "build-fuzz/artifacts/$fuzzer"
   mkdir -p "build-fuzz/corpus/$fuzzer" "build-fuzz/artifacts/$fuzzer"
   log=build-fuzz/$fuzzer.log
-  # The libraries behind libsndfile tell of every malformed stream on standard
+  # libsndfile's decoders tell of malformed streams on standard output and
   # error; libFuzzer's and the sanitizers' reports still reach the log.
   quiet=()
-  if [ "$fuzzer" = audio_library ]; then quiet=(-close_fd_mask=2); fi
+  if [ "$fuzzer" = audio_library ]; then quiet=(-close_fd_mask=3); fi
   if ! LSAN_OPTIONS=suppressions="$PWD/fuzz/lsan.supp" "build-fuzz/fuzz/${fuzzer}_fuzzer" -max_total_time="$seconds_each" \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$fuzzer/" "${quiet[@]}" \
       "build-fuzz/corpus/$fuzzer" "fuzz/corpus/$fuzzer" >"$log" 2>&1; then
