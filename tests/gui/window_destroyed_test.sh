@@ -29,6 +29,9 @@ server=$!
 read -r -t 10 -u "$displayfd" number
 export DISPLAY=:$number
 
+# A sanitizer build reports what the X11 platform's libraries leak; theirs only
+# is set aside.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/x11_libraries.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 XDG_CONFIG_HOME=$scratch/config QT_QPA_PLATFORM=xcb "$varnetta" >"$scratch/out.log" 2>&1 &
 program=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --classname varnetta | head -n 1)
