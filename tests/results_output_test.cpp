@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +21,10 @@
 #include "results/UniquePath.h"
 #include "support/TapeRecords.h"
 #include "support/TempDir.h"
+
+#if !defined(_WIN32)
+#include "support/FileSizeLimit.h"
+#endif
 
 namespace varnetta {
 namespace {
@@ -338,28 +340,7 @@ TEST_F(SaveTapeFileTest, NothingIsWrittenWhereNoFileCanBeCreated) {
 }
 
 #if !defined(_WIN32)
-// Lets files of this process grow to at most the given size; writing beyond
-// it fails (the signal it would raise is ignored meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
+using testing::FileSizeLimit;
 
 TEST_F(SaveTapeFileTest, AFileThatCannotBeWrittenToTheEndIsRemoved) {
   const Bytes data(1000, 0x5A);

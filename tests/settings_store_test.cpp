@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
+#include "support/FileSizeLimit.h"
 
 namespace varnetta {
 namespace {
@@ -81,10 +80,10 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class SettingsStoreTest : public testing::Test {
+class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "settings_store_XXXXXX";
+    std::string pattern = ::testing::TempDir() + "settings_store_XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     home_ = pattern;
   }
@@ -107,6 +106,19 @@ class SettingsStoreTest : public testing::Test {
     AppSettings settings;
     Store().LoadSettings(settings);
     return settings;
+  }
+
+  // A settings file of that content and mode, at ConfPath() or behind a
+  // link there; where the file itself lies.
+  fs::path LayFile(std::string_view content, fs::perms mode, bool throughALink) const {
+    const fs::path file = throughALink ? home_ / "target.conf" : ConfPath();
+    WriteFile(file, content);
+    if (throughALink) {
+      fs::create_directories(ConfPath().parent_path());
+      fs::create_symlink(file, ConfPath());
+    }
+    fs::permissions(file, mode);
+    return file;
   }
 
   std::vector<std::string> FilesBesideConf() const {
@@ -651,7 +663,7 @@ TEST(FollowingLinks, OnlyWhenTheLinkAndItsTargetAreTheRunningUsers) {
       {0, 1000, 0, LinkTrust::TargetOfAnotherUser},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "link " << c.linkOwner << ", target " << c.targetOwner << ", running "
+    SCOPED_TRACE(::testing::Message() << "link " << c.linkOwner << ", target " << c.targetOwner << ", running "
                                     << c.runningUser);
     EXPECT_EQ(TrustInLink(c.linkOwner, c.targetOwner, c.runningUser), c.trust);
   }
@@ -768,13 +780,7 @@ TEST_F(SettingsStoreTest, AReadOnlyFileIsNotReplaced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(home_);
-    const fs::path file = c.throughALink ? home_ / "target.conf" : ConfPath();
-    WriteFile(file, std::string(kSectionLine) + "MultiFile=Yes\n");
-    if (c.throughALink) {
-      fs::create_directories(ConfPath().parent_path());
-      fs::create_symlink(file, ConfPath());
-    }
-    fs::permissions(file, c.mode);
+    const fs::path file = LayFile(std::string(kSectionLine) + "MultiFile=Yes\n", c.mode, c.throughALink);
     const std::vector<std::string> before = TreeOf(home_);
     EXPECT_EQ(Store().SaveSettings(AppSettings{}).whyNot,
               c.throughALink ? file.string() + " is read-only" : "it is read-only");
@@ -800,13 +806,7 @@ TEST_F(SettingsStoreTest, ASaveKeepsTheModeOfTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(home_);
-    const fs::path file = c.throughALink ? home_ / "target.conf" : ConfPath();
-    WriteFile(file, kDefaultFile);
-    if (c.throughALink) {
-      fs::create_directories(ConfPath().parent_path());
-      fs::create_symlink(file, ConfPath());
-    }
-    fs::permissions(file, c.mode);
+    const fs::path file = LayFile(kDefaultFile, c.mode, c.throughALink);
     AppSettings settings;
     settings.MultiFile = 1;
     ASSERT_TRUE(Store().SaveSettings(settings));
@@ -815,28 +815,7 @@ TEST_F(SettingsStoreTest, ASaveKeepsTheModeOfTheFile) {
   }
 }
 
-// Makes writes to regular files fail beyond a few bytes, as a full disk
-// would, even for root.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_ = SIG_DFL;
-};
+using testing::FileSizeLimit;
 
 TEST_F(SettingsStoreTest, AFailedSaveLeavesTheOldFileIntact) {
   const std::string old = std::string(kSectionLine) + "MultiFile=Yes\nTuneScatter=8\n";
@@ -925,7 +904,7 @@ TEST(SettingsStoreWithoutAPlace, ReadsNothingAndSavesNothing) {
   };
   for (const Case& c : {Case{"no config home", true}, Case{"key path not built", false}}) {
     SCOPED_TRACE(c.name);
-    SettingsStore store(c.built ? fs::path() : fs::path(testing::TempDir()) / "unused-config-home");
+    SettingsStore store(c.built ? fs::path() : fs::path(::testing::TempDir()) / "unused-config-home");
     if (c.built) store.BuildRegistryKeyPath();
     EXPECT_FALSE(store.OpenSettingsKey());
     EXPECT_EQ(store.ReadSettingText("MultiFile"), "");
@@ -934,7 +913,7 @@ TEST(SettingsStoreWithoutAPlace, ReadsNothingAndSavesNothing) {
     EXPECT_EQ(settings, AppSettings{});
     EXPECT_FALSE(store.SaveSettings(settings));
   }
-  EXPECT_FALSE(fs::exists(fs::path(testing::TempDir()) / "unused-config-home"));
+  EXPECT_FALSE(fs::exists(fs::path(::testing::TempDir()) / "unused-config-home"));
 }
 
 TEST_F(SettingsStoreTest, ReadSettingTextNeedsAnOpenKey) {
@@ -986,7 +965,7 @@ TEST(DefaultConfigHome, FollowsXdgConfigHomeThenHome) {
       {"relative", "relative-home", ""},    {"/cfg", nullptr, "/cfg"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.xdg ? c.xdg : "(unset)") << ", " << (c.home ? c.home : "(unset)"));
+    SCOPED_TRACE(::testing::Message() << (c.xdg ? c.xdg : "(unset)") << ", " << (c.home ? c.home : "(unset)"));
     const ScopedEnvironment xdg("XDG_CONFIG_HOME", c.xdg);
     const ScopedEnvironment home("HOME", c.home);
     EXPECT_EQ(DefaultConfigHome(), fs::path(c.expected));

@@ -93,6 +93,20 @@ class ResultsWindowTest : public QObject {
   Q_OBJECT
 
  private:
+  // The record of a ten-second recording in the work folder, as the worker
+  // leaves it before any piece is noted.
+  RecordingOutcome TenSecondsRead(const char* name) const {
+    RecordingOutcome outcome;
+    outcome.loaded = true;
+    outcome.path = (*work_ / name).string();
+    RecordingAccount& account = outcome.account;
+    account.path = *work_ / name;
+    account.outputDir = work_->path();
+    account.sampleRate = kSampleRate;
+    account.samples = 10 * static_cast<std::int32_t>(kSampleRate);
+    return outcome;
+  }
+
   CVarnettaDlg& Open() {
     store_ = std::make_unique<SettingsStore>(DefaultConfigHome());
     dialog_ = std::make_unique<CVarnettaDlg>(settings_, *store_);
@@ -380,13 +394,8 @@ class ResultsWindowTest : public QObject {
   // A stop is told in the words the command line and the JSON report use,
   // whichever stage made it: deep recovery's own reasons included.
   void givesTheReasonOfTheRecordAsTheCommandLineDoes() {
-    RecordingOutcome outcome;
-    outcome.loaded = true;
+    RecordingOutcome outcome = TenSecondsRead("worn.wav");
     RecordingAccount& account = outcome.account;
-    account.path = *work_ / "worn.wav";
-    account.outputDir = work_->path();
-    account.sampleRate = kSampleRate;
-    account.samples = 10 * static_cast<std::int32_t>(kSampleRate);
     PieceAccount& piece = account.pieces.emplace_back();
     piece.end = RecordingPosition(account.samples);
     AnalysisAttempt& attempt = piece.attempts.emplace_back();
@@ -394,7 +403,6 @@ class ResultsWindowTest : public QObject {
     attempt.stage = RecognitionStage::Data;
     attempt.reason = StopReason::FinishMisplaced;
     attempt.stop = RecordingPosition(static_cast<std::int32_t>(kSampleRate) * 3 / 2);
-    outcome.path = account.path.string();
     ResultsTable table;
     table.AddRecording(outcome);
     QCOMPARE(table.rowCount(), 1);
@@ -407,17 +415,11 @@ class ResultsWindowTest : public QObject {
   // A file read but not written, and a recording that could not be read to
   // its end, each get a row that says why.
   void namesWhatWasLostWithTheSystemsReason() {
-    RecordingOutcome outcome;
-    outcome.loaded = true;
+    RecordingOutcome outcome = TenSecondsRead("full.wav");
     RecordingAccount& account = outcome.account;
-    account.path = *work_ / "full.wav";
-    account.outputDir = work_->path();
-    account.sampleRate = kSampleRate;
-    account.samples = 10 * static_cast<std::int32_t>(kSampleRate);
     SavedFile& file = account.pieces.emplace_back().saved.emplace_back();
     file.writeFailure = "No space left on device";
     account.readFailure = ReadFailure{RecordingPosition(static_cast<std::int32_t>(kSampleRate) * 2), "Input/output error"};
-    outcome.path = account.path.string();
     ResultsTable table;
     table.AddRecording(outcome);
     QCOMPARE(table.rowCount(), 2);
