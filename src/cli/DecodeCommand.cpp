@@ -60,14 +60,7 @@ void ReportUnreadSettings(const StoreOutcome& loaded, const std::string& store) 
 bool SaveSettings(SettingsStore& store, const AppSettings& settings) {
   const StoreOutcome saved = store.SaveSettings(settings);
   if (saved) return true;
-  if (store.Location().empty()) {
-    std::fprintf(stderr,
-                 "varnetta-cli: cannot save the settings: no settings folder is known "
-                 "(neither XDG_CONFIG_HOME nor HOME is set to an absolute path)\n");
-  } else {
-    std::fprintf(stderr, "varnetta-cli: cannot save the settings to %s: %s\n", store.Location().c_str(),
-                 saved.whyNot->c_str());
-  }
+  std::fprintf(stderr, "varnetta-cli: %s\n", store.SaveRefusal(saved).c_str());
   return false;
 }
 

@@ -418,8 +418,7 @@ void CVarnettaDlg::Shutdown() {
   stopping_ = true;
   // The window is closing: only standard error is left to say it on.
   if (const StoreOutcome saved = store_.SaveSettings(settings_.Snapshot()); !saved) {
-    std::fprintf(stderr, "varnetta: cannot save the settings to %s: %s\n", store_.Location().c_str(),
-                 saved.whyNot->c_str());
+    std::fprintf(stderr, "varnetta: %s\n", store_.SaveRefusal(saved).c_str());
   }
   worker_.StopWorker(HandleEventsWhileWaiting);
   refreshTimer_.stop();

@@ -77,4 +77,12 @@ StoreOutcome SettingsStore::LoadSettings(AppSettings& settings) {
   return outcome;
 }
 
+std::string SettingsStore::SaveRefusal(const StoreOutcome& saved) const {
+  if (Location().empty()) {
+    return "cannot save the settings: no settings folder is known (neither XDG_CONFIG_HOME nor HOME is set to an "
+           "absolute path)";
+  }
+  return "cannot save the settings to " + Location() + ": " + saved.whyNot.value_or("");
+}
+
 }  // namespace varnetta

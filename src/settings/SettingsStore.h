@@ -106,6 +106,9 @@ class SettingsStore {
   StoreOutcome LoadSettings(AppSettings& settings);
   // Writes every setting's value; done when the store now holds them.
   StoreOutcome SaveSettings(const AppSettings& settings);
+  // What a save that failed tells the user, in English, without the
+  // program's name: "cannot save the settings to FILE: why".
+  std::string SaveRefusal(const StoreOutcome& saved) const;
 
  private:
   // The platform's open key, while LoadSettings or SaveSettings runs.
