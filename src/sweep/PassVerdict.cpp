@@ -65,11 +65,9 @@ PassEffect ActOnRecognition(const PassOutput& output, RecognitionStage stage, co
   output.report.SetStage(verdict.message);
   output.report.AppendWorkLog(std::string(verdict.message) + "\r\n");
   if (verdict.saveSuffix) {
-    TapeFileSave save = SaveTapeFile(output.tallies.saved, output.dir, output.settings.UseLongBinFormat != 0,
-                                     *verdict.saveSuffix, record, data);
-    output.report.AppendWorkLog(save.saved ? verdict.savedMessage : kWorkLogFileNotSaved);
-    effect.written = std::move(save.written);
-    effect.writeFailure = std::move(save.failure);
+    effect.save = SaveTapeFile(output.tallies.saved, output.dir, output.settings.UseLongBinFormat != 0,
+                               *verdict.saveSuffix, record, data);
+    output.report.AppendWorkLog(effect.save.saved ? verdict.savedMessage : kWorkLogFileNotSaved);
     effect.verdict = verdict.saved;
   }
   if (verdict.countsAsFailure) NoteFailure(output.tallies.failures, record);

@@ -3,13 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "results/RecordingAccount.h"
 #include "results/StageReport.h"
 #include "results/Tally.h"
+#include "results/TapeFileOutput.h"
 #include "settings/AppSettings.h"
 #include "tape/RecognitionStage.h"
 #include "tape/TapeFile.h"
@@ -28,11 +27,10 @@ struct PassOutput {
 struct PassEffect {
   bool checksumMatches = false;  // it read the whole tape file and its checksum matched
   std::uint16_t computedChecksum = 0;
-  // The file it wrote, when it was the first pass of the sweep to read that
-  // tape file, and what its name says of it.
-  std::optional<std::filesystem::path> written;
-  // Why the file the pass was to write could not be written.
-  std::string writeFailure;
+  // What its save did: the file it wrote, when it was the first pass of the
+  // sweep to read that tape file, or why that file could not be written;
+  // and what the file's name says of it.
+  TapeFileSave save;
   FileVerdict verdict = FileVerdict::Good;
   // The setting that saves the pass's reading when it is not good.
   SaveOverride saveOverride = SaveOverride::None;

@@ -175,10 +175,10 @@ bool CommitPass(const SweepInputs& in, const RecordingPiece& piece, const Pass& 
   attempt.marks = MarksOf(recognition.record, frame);
   attempt.stop = stop;
   attempt.trace = std::move(recognition.trace);
-  if (effect.written || !effect.writeFailure.empty()) {
+  if (effect.save.written || !effect.save.failure.empty()) {
     SavedFile file;
-    file.path = effect.written.value_or(std::filesystem::path());
-    file.writeFailure = effect.writeFailure;
+    file.path = effect.save.written.value_or(std::filesystem::path());
+    file.writeFailure = effect.save.failure;
     file.fields = recognition.record;
     file.computedChecksum = effect.computedChecksum;
     file.verdict = effect.verdict;
